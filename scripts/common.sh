@@ -1,0 +1,38 @@
+# Shared by ./run and ./test: install what is missing, then configure and build into build/.
+set -euo pipefail
+ORV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+ORV_BUILD="$ORV_ROOT/build"
+
+ORV_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth x11-utils
+)
+
+orv_install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "${ORV_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+orv_build() {
+  local werror=OFF
+  [ "${CI:-}" = "true" ] && werror=ON
+  if [ ! -f "$ORV_BUILD/build.ninja" ]; then
+    cmake -S "$ORV_ROOT" -B "$ORV_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DORV_WERROR=$werror >/dev/null
+  else
+    cmake "$ORV_BUILD" -DORV_WERROR=$werror >/dev/null
+  fi
+  cmake --build "$ORV_BUILD"
+}

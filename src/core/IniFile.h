@@ -1,0 +1,72 @@
+// The in-memory model of an INI text file used for the settings, language files, ".mpl"
+// playlists and equalizer presets.
+//
+// The text format: lines end with CR LF (a lone CR or LF also ends a line on reading). Empty
+// lines and lines starting with ';' are dropped, as is everything before the first section.
+// "[Name]" starts a section (the name is not trimmed); other lines belong to the current
+// section unchanged. In "Key=Value" the key is everything before the first '=', untrimmed.
+// Section names and keys match without regard to ASCII case; the first match wins.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+class IniFile {
+ public:
+  IniFile() = default;
+  // Loads the file at `path` when it can be read; otherwise starts empty.
+  explicit IniFile(std::string path);
+
+  const std::string& FileName() const { return file_name_; }
+
+  // Replaces the whole content with `text`, parsed as on reading.
+  void SetText(std::string_view text);
+  // The saved form: per section "[Name]", its lines, one empty line; CR LF line ends.
+  std::string Text() const;
+
+  // The value of a key, or nullopt when the section or key is missing.
+  std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view default_value) const;
+  int ReadInteger(std::string_view section, std::string_view key, int default_value) const;
+  bool ReadBool(std::string_view section, std::string_view key, bool default_value) const;
+  double ReadFloat(std::string_view section, std::string_view key, double default_value) const;
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, int value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+  void WriteFloat(std::string_view section, std::string_view key, double value);
+
+  bool SectionExists(std::string_view section) const;
+  // The names (text before the first '=') of a section's lines, in file order.
+  std::vector<std::string> ReadSection(std::string_view section) const;
+  std::vector<std::string> ReadSections() const;
+  void EraseSection(std::string_view section);
+
+  // Writes the saved form to FileName(); returns 0 or the errno value of the failure.
+  int UpdateFile() const;
+
+ private:
+  struct Section {
+    std::string name;
+    std::vector<std::string> lines;
+  };
+
+  template <typename Sections>
+  static auto FindIn(Sections& sections, std::string_view name);
+  const Section* Find(std::string_view section) const;
+  Section& FindOrAppend(std::string_view section);
+
+  std::string file_name_;
+  std::vector<Section> sections_;
+};
+
+// The key of a "Key=Value" line, when the line has a '='.
+std::optional<std::string_view> LineKey(std::string_view line);
+
+}  // namespace orv

@@ -1,0 +1,195 @@
+#include "Options.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "Text.h"
+
+namespace orv {
+namespace {
+
+using T = OptionType;
+using R = OptionRule;
+using O = Options;
+
+constexpr std::string_view kDefaultFileTypes =
+    ".avi;.mpg;.mpeg;.mpe;.wmv;.asf;.mov;.qt;.rm;.rmvb;.mpl";
+
+// Load order; the second column is the position in the stored file.
+const OptionSpec kOptions[] = {
+    {1, 1, "Main", "Language", T::kText, "enu", &O::language},
+    {2, 2, "Main", "LastFile", T::kText, "", &O::last_file},
+    {3, 3, "Main", "LastSubFile", T::kText, "", &O::last_sub_file},
+    {4, 4, "Main", "Parameters", T::kText, "", &O::parameters},
+    {5, 5, "Main", "Fullscreen", T::kBool, "0", &O::fullscreen},
+    {6, 6, "Main", "Idx", T::kBool, "0", &O::idx},
+    {7, 8, "Main", "Shutdown", T::kBool, "0", &O::shutdown},
+    {8, 9, "Main", "OnTop", T::kBool, "0", &O::on_top},
+    {9, 10, "Main", "Loop", T::kBool, "0", &O::loop},
+    {10, 11, "Main", "MovieAspect", T::kText, "", &O::movie_aspect},
+    {11, 25, "Main", "FileTypes", T::kText, kDefaultFileTypes, &O::file_types},
+    {12, 28, "DVD", "LastDVDFolder", T::kText, "", &O::last_dvd_folder},
+    {13, 29, "DVD", "Title", T::kText, "1", &O::title},
+    {14, 30, "DVD", "ALang", T::kText, "", &O::alang},
+    {15, 31, "DVD", "SLang", T::kText, "", &O::slang},
+    {16, 32, "Video", "Double", T::kBool, "1", &O::double_buffer},
+    {17, 33, "Video", "dri", T::kBool, "0", &O::dri},
+    {18, 34, "Video", "GraphicEq", T::kBool, "0", &O::graphic_eq},
+    {19, 35, "Video", "ForceYUY2", T::kBool, "0", &O::force_yuy2},
+    {20, 36, "Video", "PostProcessing", T::kBool, "1", &O::post_processing},
+    {21, 37, "Video", "Expand", T::kBool, "0", &O::expand},
+    {22, 38, "Video", "PanScan", T::kBool, "0", &O::pan_scan},
+    {23, 39, "Video", "PanScanValue", T::kInteger, "50", &O::pan_scan_value, 0, 100},
+    {24, 40, "Video", "Transparency", T::kBool, "0", &O::transparency, 0, -1, R::kTransparency},
+    {25, 41, "Audio", "CustomVolume", T::kBool, "0", &O::custom_volume},
+    {26, 42, "Audio", "Volume", T::kInteger, "100", &O::volume, 0, 255},
+    {27, 43, "Audio", "Normalize", T::kBool, "0", &O::normalize},
+    {28, 44, "Audio", "ExtraStereo", T::kBool, "0", &O::extra_stereo},
+    {29, 45, "Audio", "ExtraStereoVal", T::kInteger, "25", &O::extra_stereo_val, 0, 50},
+    {30, 46, "Audio", "SetChannels", T::kBool, "0", &O::set_channels},
+    {31, 47, "Audio", "Channels", T::kInteger, "6", &O::channels, 0, -1, R::kChannels},
+    {32, 48, "Audio", "EmulateSubwoofer", T::kBool, "0", &O::emulate_subwoofer},
+    {33, 49, "Audio", "EQ", T::kBool, "0", &O::eq},
+    {34, 50, "Audio", "EQPreset", T::kText, "", &O::eq_preset},
+    {35, 51, "Audio", "EQSettings", T::kText, "", {}, 0, -1, R::kEqSettings},
+    {36, 52, "Audio", "CustomAC3Mixing", T::kBool, "0", &O::custom_ac3_mixing},
+    {37, 53, "Audio", "MixerProfile", T::kText, "", &O::mixer_profile_index, 0, -1,
+     R::kMixerProfile},
+    {38, 7, "Main", "DisableScrSaver", T::kBool, "1", &O::disable_scr_saver},
+    {39, 13, "Main", "AutoStartDragDrop", T::kBool, "0", &O::auto_start_drag_drop},
+    {40, 14, "Main", "AutoStartCmdLine", T::kBool, "0", &O::auto_start_cmd_line},
+    {41, 16, "Main", "ShowResultWindow", T::kBool, "1", &O::show_result_window},
+    {42, 17, "Main", "ShowResultOnErrorOnly", T::kBool, "1", &O::show_result_on_error_only},
+    {43, 15, "Main", "CapureOutput", T::kBool, "1", &O::capture_output},
+    {44, 18, "Main", "MPlayerPriority", T::kInteger, "2", &O::mplayer_priority, 0, 4},
+    {45, 20, "Main", "OneInstanceOnly", T::kBool, "1", &O::one_instance_only},
+    {46, 21, "Main", "DVDDrive", T::kText, "", &O::dvd_drive},
+    {47, 22, "Main", "Cache", T::kBool, "1", &O::cache},
+    {48, 23, "Main", "CacheSize", T::kText, "1024", &O::cache_size},
+    {49, 24, "Main", "DontCacheHarddisk", T::kBool, "1", &O::dont_cache_harddisk},
+    {50, 27, "Main", "HTTP_Proxy", T::kText, "", &O::http_proxy},
+    {51, 55, "Font", "FontFace", T::kText, "", &O::font_face},
+    {52, 54, "Font", "Font", T::kText, "", &O::font},
+    {53, 56, "Font", "SetFontScale", T::kBool, "0", &O::set_font_scale},
+    {54, 57, "Font", "FontScale", T::kFloat, "3", &O::font_scale_position, 0, -1,
+     R::kFontScale},
+    {55, 59, "Font", "SubfontOutline", T::kBool, "0", &O::subfont_outline},
+    {56, 60, "Font", "SubfontOutlineValue", T::kInteger, "2", &O::subfont_outline_value, 0, 8},
+    {57, 61, "Font", "SubfontBlur", T::kBool, "0", &O::subfont_blur},
+    {58, 62, "Font", "SubfontBlurValue", T::kInteger, "2", &O::subfont_blur_value, 0, 8},
+    {59, 58, "Font", "SubCp", T::kText, "latin2", &O::sub_cp},
+    {60, 19, "Main", "SettingsPage", T::kInteger, "4", &O::settings_page},
+    {61, 26, "Main", "InputMedia", T::kInteger, "0", &O::input_media},
+    {62, 12, "Main", "Playlist", T::kBool, "0", &O::playlist},
+};
+
+template <typename Value>
+Value& Held(const OptionSpec& spec, Options& options) {
+  return options.*std::get<Value Options::*>(spec.holder);
+}
+
+template <typename Value>
+const Value& Held(const OptionSpec& spec, const Options& options) {
+  return options.*std::get<Value Options::*>(spec.holder);
+}
+
+int StoredInteger(const OptionSpec& spec, const std::optional<std::string>& stored) {
+  if (stored) {
+    if (const std::optional<int> value = ParseInteger(*stored)) return *value;
+  }
+  return ParseInteger(spec.default_value).value_or(0);
+}
+
+}  // namespace
+
+std::string_view HistorySection(History history) {
+  switch (history) {
+    case History::kFiles:
+      return "Files";
+    case History::kSubtitles:
+      return "Subtitles";
+    case History::kParameters:
+      return "Parameters";
+    case History::kDVDFolders:
+      return "DVDFolders";
+  }
+  return {};
+}
+
+Options::Options() {
+  for (const OptionSpec& spec : OptionTable()) LoadOption(spec, std::nullopt, *this);
+}
+
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+void LoadOption(const OptionSpec& spec, const std::optional<std::string>& stored,
+                Options& options, bool opacity_supported) {
+  switch (spec.rule) {
+    case R::kTransparency:
+      if (!opacity_supported) {
+        Held<bool>(spec, options) = false;
+        return;
+      }
+      break;
+    case R::kEqSettings:
+      SetEQSettings(stored.value_or(std::string(spec.default_value)), options.eq_bands);
+      return;
+    case R::kMixerProfile: {
+      const std::string name = stored.value_or(std::string(spec.default_value));
+      const auto& profiles = options.mixer_profiles;
+      const auto it = std::find_if(profiles.begin(), profiles.end(),
+                                   [&](const std::string& p) { return EqualsIgnoringCase(p, name); });
+      Held<int>(spec, options) = it == profiles.end() ? -1 : static_cast<int>(it - profiles.begin());
+      return;
+    }
+    case R::kFontScale: {
+      const double scale = (stored ? ParseFloat(*stored) : std::nullopt)
+                               .value_or(ParseFloat(spec.default_value).value_or(0));
+      Held<int>(spec, options) =
+          SelectFontScale(static_cast<float>(std::clamp<double>(scale, -FLT_MAX, FLT_MAX)));
+      return;
+    }
+    case R::kPlain:
+    case R::kChannels:
+      break;
+  }
+
+  switch (spec.type) {
+    case T::kText:
+      Held<std::string>(spec, options) = stored.value_or(std::string(spec.default_value));
+      return;
+    case T::kBool:
+      Held<bool>(spec, options) = StoredInteger(spec, stored) != 0;
+      return;
+    case T::kInteger: {
+      int value = StoredInteger(spec, stored);
+      if (spec.rule == R::kChannels && (value < 1 || value > 6)) value = 0;
+      if (spec.min <= spec.max) value = std::clamp(value, spec.min, spec.max);
+      Held<int>(spec, options) = value;
+      return;
+    }
+    case T::kFloat:
+      return;  // the only real-valued option is the font scale above
+  }
+}
+
+std::string StoredOption(const OptionSpec& spec, const Options& options) {
+  if (spec.rule == R::kFontScale) return FormatFloat(GetFontScale(Held<int>(spec, options)));
+  if (spec.rule == R::kEqSettings) return GetEQSettings(options.eq_bands);
+  return std::visit(
+      [&](auto member) -> std::string {
+        using Member = decltype(member);
+        if constexpr (std::is_same_v<Member, std::string Options::*>) {
+          return options.*member;
+        } else if constexpr (std::is_same_v<Member, bool Options::*>) {
+          return options.*member ? "1" : "0";
+        } else if constexpr (std::is_same_v<Member, int Options::*>) {
+          return std::to_string(options.*member);
+        } else {
+          return {};
+        }
+      },
+      spec.holder);
+}
+
+}  // namespace orv

@@ -1,0 +1,81 @@
+#include "ProfileFile.h"
+
+#include <optional>
+
+#include "FileIo.h"
+#include "Text.h"
+
+namespace orv {
+namespace {
+
+// The name of a "[Name]" line, blanks around the line and the name ignored.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']') return std::nullopt;
+  return Trim(trimmed.substr(1, trimmed.size() - 2));
+}
+
+bool IsKeyLine(std::string_view line, std::string_view key) {
+  const size_t equals = line.find('=');
+  return equals != std::string_view::npos && EqualsIgnoringCase(Trim(line.substr(0, equals)), key);
+}
+
+}  // namespace
+
+ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
+  if (const std::optional<std::string> text = ReadWholeFile(path_)) lines_ = SplitLines(*text);
+}
+
+size_t ProfileFile::FindSection(std::string_view section) const {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const std::optional<std::string_view> name = SectionName(lines_[i]);
+    if (name && EqualsIgnoringCase(*name, section)) return i;
+  }
+  return lines_.size();
+}
+
+size_t ProfileFile::FindKey(size_t header, std::string_view key) const {
+  for (size_t i = header + 1; i < lines_.size() && !SectionName(lines_[i]); ++i) {
+    if (!Trim(lines_[i]).starts_with(';') && IsKeyLine(lines_[i], key)) return i;
+  }
+  return lines_.size();
+}
+
+void ProfileFile::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+  std::string line = std::string(key) + "=" + std::string(value);
+  const size_t header = FindSection(section);
+  if (header == lines_.size()) {
+    if (!lines_.empty() && !lines_.back().empty()) lines_.emplace_back();
+    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back(std::move(line));
+    return;
+  }
+  if (const size_t at = FindKey(header, key); at < lines_.size()) {
+    lines_[at] = std::move(line);
+    return;
+  }
+  // A new key follows the section's last non-empty line.
+  size_t insert_at = header + 1;
+  for (size_t i = header + 1; i < lines_.size() && !SectionName(lines_[i]); ++i) {
+    if (!Trim(lines_[i]).empty()) insert_at = i + 1;
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at), std::move(line));
+}
+
+bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
+  const size_t header = FindSection(section);
+  if (header == lines_.size()) return false;
+  const size_t at = FindKey(header, key);
+  if (at == lines_.size()) return false;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
+  return true;
+}
+
+int ProfileFile::Save() const {
+  std::string text;
+  for (const std::string& line : lines_) text += line + "\r\n";
+  return WriteFileAtomically(path_, text);
+}
+
+}  // namespace orv

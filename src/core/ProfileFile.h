@@ -1,0 +1,35 @@
+// In-place changes of an INI file on disk, key by key, as the history lists are written:
+// an existing key's line is replaced where it stands, a new key follows the last line of its
+// section, and a missing section is appended at the end of the file. All other lines,
+// comments included, stay as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+class ProfileFile {
+ public:
+  // Reads the file as it is now; a missing file starts empty.
+  explicit ProfileFile(std::string path);
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  // Removes the key's line from the section; false when there was none.
+  bool DeleteKey(std::string_view section, std::string_view key);
+
+  // Writes the file back through the atomic writer; 0 or the errno value of the failure.
+  int Save() const;
+
+ private:
+  // The index of the section's header line, or lines_.size().
+  size_t FindSection(std::string_view section) const;
+  // The index of the key's line in the section starting at `header`, or lines_.size().
+  size_t FindKey(size_t header, std::string_view key) const;
+
+  std::string path_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace orv

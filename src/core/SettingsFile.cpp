@@ -1,0 +1,125 @@
+#include "SettingsFile.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "FileIo.h"
+#include "ProfileFile.h"
+#include "Text.h"
+
+namespace orv {
+namespace {
+
+constexpr History kHistoryLoadOrder[] = {History::kFiles, History::kSubtitles,
+                                         History::kParameters, History::kDVDFolders};
+// Saving appends missing sections in this order.
+constexpr History kHistorySaveOrder[] = {History::kParameters, History::kFiles,
+                                         History::kSubtitles, History::kDVDFolders};
+constexpr int kLastOptionBeforeHistories = 10;
+
+std::string ItemKey(size_t index) { return "Item" + std::to_string(index + 1); }
+
+}  // namespace
+
+std::optional<std::string> SystemEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+std::string UserProfileFolder(const EnvironmentLookup& env, PathStyle style) {
+  std::string folder = env("USERPROFILE").value_or("");
+  if (folder.empty()) folder = env("HOMEDRIVE").value_or("") + env("HOMEPATH").value_or("");
+  if (folder.empty() && style == PathStyle::kPosix) {
+    if (const auto config = env("XDG_CONFIG_HOME"); config && config->starts_with('/')) {
+      folder = IncludeTrailingDelimiter(*config, style) + "orvane";
+    } else if (const auto home = env("HOME")) {
+      folder = IncludeTrailingDelimiter(*home, style) + ".config/orvane";
+    }
+  }
+  return IncludeTrailingDelimiter(folder, style);
+}
+
+std::string DataFilePath(const DataFolders& folders, std::string_view file_name, bool per_user) {
+  const std::string& folder = per_user && !folders.user_profile_folder.empty()
+                                  ? folders.user_profile_folder
+                                  : folders.program_folder;
+  return folder + std::string(file_name);
+}
+
+bool IsInUserProfileFolder(const DataFolders& folders, std::string_view path, PathStyle style) {
+  return EqualsIgnoringCase(FolderPart(path, style), folders.user_profile_folder);
+}
+
+IniFile OpenSettings(const DataFolders& folders) {
+  const std::string per_user = DataFilePath(folders, kSettingsFileName, true);
+  if (FileExists(per_user)) return IniFile(per_user);
+  return IniFile(DataFilePath(folders, kSettingsFileName, false));
+}
+
+std::vector<std::string> LoadHistory(const IniFile& settings, History history) {
+  std::vector<std::string> list;
+  for (size_t i = 0;; ++i) {
+    std::optional<std::string> item = settings.Value(HistorySection(history), ItemKey(i));
+    if (!item || item->empty()) return list;
+    list.push_back(std::move(*item));
+  }
+}
+
+void LoadOptions(const IniFile& settings, Options& options, bool opacity_supported) {
+  for (const OptionSpec& spec : OptionTable()) {
+    LoadOption(spec, settings.Value(spec.section, spec.key), options, opacity_supported);
+    if (spec.number == kLastOptionBeforeHistories) {
+      for (const History history : kHistoryLoadOrder) {
+        options.HistoryList(history) = LoadHistory(settings, history);
+      }
+    }
+  }
+}
+
+void StoreOptions(const Options& options, IniFile& settings) {
+  std::vector<const OptionSpec*> order;
+  for (const OptionSpec& spec : OptionTable()) order.push_back(&spec);
+  std::sort(order.begin(), order.end(), [](const OptionSpec* a, const OptionSpec* b) {
+    return a->store_position < b->store_position;
+  });
+  for (const OptionSpec* spec : order) {
+    settings.WriteString(spec->section, spec->key, StoredOption(*spec, options));
+  }
+}
+
+SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders) {
+  SettingsSaveResult result{settings.FileName(), {}};
+  if (settings.UpdateFile() == 0 || IsInUserProfileFolder(folders, settings.FileName())) {
+    return result;
+  }
+  const std::string per_user = DataFilePath(folders, kSettingsFileName, true);
+  IniFile relocated(per_user);
+  relocated.SetText(settings.Text());
+  if (relocated.UpdateFile() != 0) result.error = "Cannot create file " + per_user + ".";
+  result.history_path = per_user;
+  return result;
+}
+
+std::vector<std::string> HistoryToSave(const std::vector<std::string>& list) {
+  const size_t dropped = list.size() > kHistoryMaxSaved ? list.size() - kHistoryMaxSaved : 0;
+  return {list.begin() + static_cast<std::ptrdiff_t>(dropped), list.end()};
+}
+
+std::string SaveHistories(const std::string& path, const Options& options) {
+  ProfileFile file(path);
+  for (const History history : kHistorySaveOrder) {
+    const std::vector<std::string> kept = HistoryToSave(options.HistoryList(history));
+    for (size_t i = 0; i < kHistoryMaxSaved; ++i) {
+      file.WriteString(HistorySection(history), ItemKey(i), i < kept.size() ? kept[i] : "");
+    }
+    // A hand-edited list may go on past Item10; those entries are now among the ten kept,
+    // and reading them again would repeat them.
+    for (size_t i = kHistoryMaxSaved; file.DeleteKey(HistorySection(history), ItemKey(i)); ++i) {
+    }
+  }
+  if (file.Save() != 0) return "Unable to write to " + path + ".";
+  return {};
+}
+
+}  // namespace orv

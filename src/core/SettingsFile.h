@@ -1,0 +1,70 @@
+// Where orv.ini and the other data files live, and how the options and the history lists
+// are loaded from and saved to it.
+//
+// The settings are read once at start-up and written once at an orderly exit. A fresh
+// installation keeps them in the program folder; when that cannot be written they move to
+// the per-user folder, and from then on the per-user file wins.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "IniFile.h"
+#include "Options.h"
+#include "PathRules.h"
+
+namespace orv {
+
+inline constexpr std::string_view kSettingsFileName = "orv.ini";
+
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+// The process environment; unset and empty variables both give nullopt.
+std::optional<std::string> SystemEnvironment(const char* name);
+
+// USERPROFILE; else HOMEDRIVE followed by HOMEPATH; else (POSIX) $XDG_CONFIG_HOME/orvane,
+// else $HOME/.config/orvane. With a trailing delimiter; empty when nothing is set.
+std::string UserProfileFolder(const EnvironmentLookup& env = SystemEnvironment,
+                              PathStyle style = kNativePathStyle);
+
+struct DataFolders {
+  std::string program_folder;       // the executable's folder, trailing delimiter
+  std::string user_profile_folder;  // UserProfileFolder()
+};
+
+// The per-user path when `per_user` and a per-user folder exists, else the program folder's.
+std::string DataFilePath(const DataFolders& folders, std::string_view file_name, bool per_user);
+// True when the folder part of `path` is the per-user folder, ignoring ASCII case.
+bool IsInUserProfileFolder(const DataFolders& folders, std::string_view path,
+                           PathStyle style = kNativePathStyle);
+
+// The per-user orv.ini when it exists, else the program folder's, loaded (or empty).
+IniFile OpenSettings(const DataFolders& folders);
+
+// Loads every option, and the history lists, into the record.
+void LoadOptions(const IniFile& settings, Options& options, bool opacity_supported = true);
+// Loads one history list: Item1, Item2, ... up to the first missing or empty key.
+std::vector<std::string> LoadHistory(const IniFile& settings, History history);
+
+// Writes every option into the store, in the order of a newly created file.
+void StoreOptions(const Options& options, IniFile& settings);
+
+struct SettingsSaveResult {
+  std::string history_path;  // the file the history lists belong to now
+  std::string error;         // empty, or the message to report
+};
+
+// Saves the store; when its file cannot be written outside the per-user folder, the same
+// content goes to the per-user orv.ini. Only a failure there is reported.
+SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders);
+
+// The entries a history list keeps when saved: the last ten.
+std::vector<std::string> HistoryToSave(const std::vector<std::string>& list);
+
+// Writes the four lists into the file at `path` as Item1..Item10, in place. Returns the
+// message to report, or empty.
+std::string SaveHistories(const std::string& path, const Options& options);
+
+}  // namespace orv

@@ -1,0 +1,41 @@
+// Path rules written once for both path styles. The program runs with the POSIX style; the
+// Windows style (backslashes, drive letters, \\server\share roots) keeps the rules testable
+// against Windows examples and ready for a Windows build.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+enum class PathStyle { kPosix, kWindows };
+inline constexpr PathStyle kNativePathStyle = PathStyle::kPosix;
+
+char PathDelimiter(PathStyle style = kNativePathStyle);
+
+// Everything up to and including the last delimiter (Windows: also a drive colon).
+std::string_view FolderPart(std::string_view path, PathStyle style = kNativePathStyle);
+// Everything after the last delimiter (Windows: also a drive colon).
+std::string_view FileNamePart(std::string_view path, PathStyle style = kNativePathStyle);
+// The file name's extension from its last dot, dot included; empty when there is none.
+std::string_view FileExtension(std::string_view path, PathStyle style = kNativePathStyle);
+// The path with one delimiter at its end (an empty path stays empty).
+std::string IncludeTrailingDelimiter(std::string_view path, PathStyle style = kNativePathStyle);
+
+// The root a path hangs from: "C:" or "\\server\share" on Windows, "/" for an absolute POSIX
+// path; empty for anything else.
+std::string_view DrivePart(std::string_view path, PathStyle style = kNativePathStyle);
+
+// `path` written relative to `folder` (which ends with a delimiter). A path on another
+// drive, or with no drive at all (a URL, a relative text), comes back unchanged. Folder
+// names compare without case on Windows and with case on POSIX.
+std::string RelativeTo(std::string_view folder, std::string_view path,
+                       PathStyle style = kNativePathStyle);
+
+// `entry` made absolute against `folder` (which ends with a delimiter), with "." and ".."
+// resolved lexically; on Windows "/" counts as "\" and an entry starting with one "\" hangs
+// from the folder's drive. An empty entry stays empty.
+std::string FullPath(std::string_view folder, std::string_view entry,
+                     PathStyle style = kNativePathStyle);
+
+}  // namespace orv

@@ -1,0 +1,91 @@
+#include "Utils.h"
+
+#include <cstring>
+
+#include "Text.h"
+#include "VersionResource.h"
+
+namespace orv {
+
+std::string CutToken(std::string& text, char separator) {
+  const size_t at = text.find(separator);
+  if (at == std::string::npos) {
+    std::string token;
+    token.swap(text);
+    return token;
+  }
+  std::string token = text.substr(0, at);
+  text.erase(0, at + 1);
+  return token;
+}
+
+void ReplaceAll(std::string& text, std::string_view find, std::string_view replacement) {
+  if (find.empty()) return;
+  std::string result;
+  size_t from = 0;
+  for (size_t at = text.find(find); at != std::string::npos; at = text.find(find, from)) {
+    result.append(text, from, at - from);
+    result += replacement;
+    from = at + find.size();
+  }
+  if (from == 0) return;
+  result.append(text, from, std::string::npos);
+  text.swap(result);
+}
+
+bool IsInList(std::string_view item, std::string_view list) {
+  std::string lines(list);
+  ReplaceAll(lines, ";", "\n");
+  for (const std::string& entry : SplitLines(lines)) {
+    if (EqualsIgnoringCase(entry, item)) return true;
+  }
+  return false;
+}
+
+std::string SystemErrorText(int code) {
+  // strerrordesc_np knows exactly the defined numbers; strerror_r gives the localized text.
+  if (strerrordesc_np(code) == nullptr) return {};
+  char buffer[256];
+  const char* text = strerror_r(code, buffer, sizeof buffer);
+  return std::string(text) + "\n";
+}
+
+std::string FileVersionNumber(const std::string& file_name) {
+  const std::optional<FixedFileVersion> fixed = ReadFixedFileVersion(file_name);
+  if (!fixed) return {};
+  return std::to_string(fixed->file_version_ms >> 16) + "." +
+         std::to_string(fixed->file_version_ms & 0xFFFF) + "." +
+         std::to_string(fixed->file_version_ls >> 16);
+}
+
+std::string FileVersionString(const std::string& file_name, std::string_view name) {
+  return ReadVersionString(file_name, name).value_or(std::string());
+}
+
+std::string CommandProgramPath(std::string_view command) {
+  const std::string_view trimmed = Trim(command);
+  if (trimmed.find(' ') == std::string_view::npos) return std::string(trimmed);
+  if (trimmed.front() == '"') {
+    const size_t closing = trimmed.find('"', 1);
+    if (closing == std::string_view::npos) return {};
+    return std::string(trimmed.substr(1, closing - 1));
+  }
+  return std::string(trimmed.substr(0, trimmed.find(' ')));
+}
+
+bool IsUrl(std::string_view text) {
+  const size_t at = text.find("://");
+  if (at == std::string_view::npos) return false;
+  const std::string_view scheme = text.substr(0, at);
+  for (const std::string_view known : {"http", "ftp", "mms", "rtsp", "rtp"}) {
+    if (EqualsIgnoringCase(scheme, known)) return true;
+  }
+  return false;
+}
+
+std::string QuotePath(std::string_view text) {
+  if (text.find(' ') == std::string_view::npos) return std::string(text);
+  return "\"" + std::string(text) + "\"";
+}
+
+}  // namespace orv

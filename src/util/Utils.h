@@ -1,0 +1,41 @@
+// Small stateless helpers that every subsystem calls by name. None of them reports an error:
+// a failure ends in an empty text (or false).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// Returns the text before the first `separator` and removes it, with the separator, from
+// `text`. Without a separator the whole text is the token and `text` becomes empty.
+std::string CutToken(std::string& text, char separator);
+
+// Replaces every occurrence of `find`, left to right; inserted text is never searched again.
+void ReplaceAll(std::string& text, std::string_view find, std::string_view replacement);
+
+// True when one entry of the ";"-separated `list` equals `item`, ignoring ASCII case.
+// Line breaks inside the list separate entries too; entries are not trimmed.
+bool IsInList(std::string_view item, std::string_view list);
+
+// The C library's message for an errno value, with a trailing line break; empty when the
+// value is not a known error number.
+std::string SystemErrorText(int code);
+
+// "major.minor.release" from the fixed part of a PE file's version resource, or empty.
+std::string FileVersionNumber(const std::string& file_name);
+
+// A string value ("FileVersion", ...) of a PE file's version resource in its first
+// translation, or empty.
+std::string FileVersionString(const std::string& file_name, std::string_view name);
+
+// The program path of a shell command such as "\"C:\\Program Files\\orv.exe\" \"%1\"".
+std::string CommandProgramPath(std::string_view command);
+
+// True for texts of the form scheme://... with one of the stream schemes the player reads.
+bool IsUrl(std::string_view text);
+
+// Wraps a text that contains a space in double quotes.
+std::string QuotePath(std::string_view text);
+
+}  // namespace orv

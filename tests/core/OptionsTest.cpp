@@ -1,0 +1,69 @@
+#include "Options.h"
+
+#include <algorithm>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "Text.h"
+
+namespace orv {
+namespace {
+
+TEST(OptionTableTest, HoldsSixtyTwoDistinctOptionsInLoadOrder) {
+  const auto table = OptionTable();
+  ASSERT_EQ(table.size(), 62u);
+  std::set<std::string> keys;
+  std::set<int> positions;
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(table[i].number, static_cast<int>(i + 1));
+    EXPECT_TRUE(keys.insert(AsciiUpper(table[i].section) + "/" + AsciiUpper(table[i].key)).second)
+        << table[i].key;
+    positions.insert(table[i].store_position);
+    EXPECT_NE(table[i].holder.index(), 0u + (table[i].rule == OptionRule::kEqSettings ? 1 : 0))
+        << table[i].key;
+  }
+  EXPECT_EQ(positions.size(), 62u);
+  EXPECT_EQ(*positions.begin(), 1);
+  EXPECT_EQ(*positions.rbegin(), 62);
+}
+
+TEST(OptionTableTest, DefaultsReadBackFromTheirStoredForm) {
+  const Options defaults;
+  for (const OptionSpec& spec : OptionTable()) {
+    if (spec.rule == OptionRule::kMixerProfile) {
+      EXPECT_EQ(StoredOption(spec, defaults), "-1");  // no profiles exist to select
+    } else if (spec.rule == OptionRule::kEqSettings) {
+      EXPECT_EQ(StoredOption(spec, defaults), "0:0:0:0:0:0:0:0:0:0");
+    } else {
+      EXPECT_EQ(StoredOption(spec, defaults), spec.default_value) << spec.key;
+    }
+  }
+  EXPECT_EQ(defaults.font_scale_position, 10);
+  EXPECT_EQ(defaults.channels, 6);
+  EXPECT_TRUE(defaults.double_buffer);
+  EXPECT_EQ(defaults.file_types, ".avi;.mpg;.mpeg;.mpe;.wmv;.asf;.mov;.qt;.rm;.rmvb;.mpl");
+}
+
+TEST(OptionTableTest, ClampsTrackBarsToTheirRanges) {
+  const struct {
+    const char* key;
+    int min;
+    int max;
+  } ranges[] = {{"PanScanValue", 0, 100}, {"Volume", 0, 255},         {"ExtraStereoVal", 0, 50},
+                {"MPlayerPriority", 0, 4}, {"SubfontOutlineValue", 0, 8}, {"SubfontBlurValue", 0, 8}};
+  for (const auto& range : ranges) {
+    const auto table = OptionTable();
+    const auto spec = std::find_if(table.begin(), table.end(),
+                                   [&](const OptionSpec& s) { return s.key == range.key; });
+    ASSERT_NE(spec, table.end());
+    Options options;
+    LoadOption(*spec, std::to_string(range.max + 1), options);
+    EXPECT_EQ(StoredOption(*spec, options), std::to_string(range.max)) << range.key;
+    LoadOption(*spec, std::to_string(range.min - 1), options);
+    EXPECT_EQ(StoredOption(*spec, options), std::to_string(range.min)) << range.key;
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,301 @@
+#include "SettingsFile.h"
+
+#include <filesystem>
+#include <map>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "FileIo.h"
+#include "TempFolder.h"
+
+namespace orv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::TempFolder;
+
+EnvironmentLookup Env(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](const char* name) -> std::optional<std::string> {
+    const auto it = values.find(name);
+    if (it == values.end() || it->second.empty()) return std::nullopt;
+    return it->second;
+  };
+}
+
+TEST(UserProfileFolderTest, FollowsTheEnvironmentRules) {
+  constexpr auto kWin = PathStyle::kWindows;
+  const struct {
+    std::map<std::string, std::string> env;
+    PathStyle style;
+    const char* folder;
+  } cases[] = {
+      {{{"USERPROFILE", "C:\\Users\\anna"}, {"HOMEPATH", "\\x"}}, kWin, "C:\\Users\\anna\\"},
+      {{{"USERPROFILE", ""}, {"HOMEDRIVE", "D:"}, {"HOMEPATH", "\\home"}}, kWin, "D:\\home\\"},
+      {{{"HOMEPATH", "\\home"}}, kWin, "\\home\\"},
+      {{{"HOMEDRIVE", "D:"}}, kWin, "D:\\"},
+      {{{"HOME", "/home/anna"}}, kWin, ""},
+      {{}, kWin, ""},
+      {{{"USERPROFILE", "/srv/anna"}, {"HOME", "/home/anna"}}, PathStyle::kPosix, "/srv/anna/"},
+      {{{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/anna"}}, PathStyle::kPosix, "/cfg/orvane/"},
+      {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/anna"}}, PathStyle::kPosix,
+       "/home/anna/.config/orvane/"},
+      {{{"HOME", "/home/anna/"}}, PathStyle::kPosix, "/home/anna/.config/orvane/"},
+      {{}, PathStyle::kPosix, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UserProfileFolder(Env(c.env), c.style), c.folder);
+}
+
+TEST(DataFilePathTest, PrefersThePerUserFolderWhenThereIsOne) {
+  const DataFolders both{"/opt/orv/", "/home/anna/.config/orvane/"};
+  EXPECT_EQ(DataFilePath(both, "orv.ini", true), "/home/anna/.config/orvane/orv.ini");
+  EXPECT_EQ(DataFilePath(both, "orv.ini", false), "/opt/orv/orv.ini");
+  EXPECT_EQ(DataFilePath({"/opt/orv/", ""}, "playlist.mpl", true), "/opt/orv/playlist.mpl");
+  EXPECT_TRUE(IsInUserProfileFolder(both, "/home/anna/.config/orvane/orv.ini"));
+  EXPECT_FALSE(IsInUserProfileFolder(both, "/opt/orv/orv.ini"));
+  EXPECT_FALSE(IsInUserProfileFolder(both, "/home/anna/.config/orvane/sub/orv.ini"));
+  EXPECT_TRUE(IsInUserProfileFolder({"", "C:\\USERS\\ANNA\\"}, "c:\\users\\anna\\orv.ini",
+                                    PathStyle::kWindows));
+}
+
+// A program folder and a per-user folder in a temp folder, and the exit sequence's saves.
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  SettingsFileTest()
+      : folders_{temp_.Path() + "program/", temp_.Path() + "profile/"} {
+    std::filesystem::create_directories(folders_.program_folder);
+  }
+
+  Options Load() {
+    Options options;
+    LoadOptions(OpenSettings(folders_), options);
+    return options;
+  }
+
+  // Stores, saves and writes the histories as an orderly exit does; returns what was reported.
+  std::string Exit(const Options& options) {
+    IniFile settings = OpenSettings(folders_);
+    StoreOptions(options, settings);
+    const SettingsSaveResult saved = SaveSettings(std::move(settings), folders_);
+    if (!saved.error.empty()) return saved.error;
+    return SaveHistories(saved.history_path, options);
+  }
+
+  std::string ProgramIni() const { return folders_.program_folder + "orv.ini"; }
+  std::string ProfileIni() const { return folders_.user_profile_folder + "orv.ini"; }
+
+  TempFolder temp_;
+  DataFolders folders_;
+};
+
+constexpr char kDefaultFile[] =
+    "[Main]\r\nLanguage=enu\r\nLastFile=\r\nLastSubFile=\r\nParameters=\r\nFullscreen=0\r\n"
+    "Idx=0\r\nDisableScrSaver=1\r\nShutdown=0\r\nOnTop=0\r\nLoop=0\r\nMovieAspect=\r\n"
+    "Playlist=0\r\nAutoStartDragDrop=0\r\nAutoStartCmdLine=0\r\nCapureOutput=1\r\n"
+    "ShowResultWindow=1\r\nShowResultOnErrorOnly=1\r\nMPlayerPriority=2\r\nSettingsPage=4\r\n"
+    "OneInstanceOnly=1\r\nDVDDrive=\r\nCache=1\r\nCacheSize=1024\r\nDontCacheHarddisk=1\r\n"
+    "FileTypes=.avi;.mpg;.mpeg;.mpe;.wmv;.asf;.mov;.qt;.rm;.rmvb;.mpl\r\nInputMedia=0\r\n"
+    "HTTP_Proxy=\r\n\r\n"
+    "[DVD]\r\nLastDVDFolder=\r\nTitle=1\r\nALang=\r\nSLang=\r\n\r\n"
+    "[Video]\r\nDouble=1\r\ndri=0\r\nGraphicEq=0\r\nForceYUY2=0\r\nPostProcessing=1\r\n"
+    "Expand=0\r\nPanScan=0\r\nPanScanValue=50\r\nTransparency=0\r\n\r\n"
+    "[Audio]\r\nCustomVolume=0\r\nVolume=100\r\nNormalize=0\r\nExtraStereo=0\r\n"
+    "ExtraStereoVal=25\r\nSetChannels=0\r\nChannels=6\r\nEmulateSubwoofer=0\r\nEQ=0\r\n"
+    "EQPreset=\r\nEQSettings=0:0:0:0:0:0:0:0:0:0\r\nCustomAC3Mixing=0\r\nMixerProfile=-1\r\n"
+    "\r\n"
+    "[Font]\r\nFont=\r\nFontFace=\r\nSetFontScale=0\r\nFontScale=3\r\nSubCp=latin2\r\n"
+    "SubfontOutline=0\r\nSubfontOutlineValue=2\r\nSubfontBlur=0\r\nSubfontBlurValue=2\r\n\r\n";
+
+std::string EmptyHistory(std::string_view section) {
+  std::string text = "[" + std::string(section) + "]\r\n";
+  for (int i = 1; i <= 10; ++i) text += "Item" + std::to_string(i) + "=\r\n";
+  return text;
+}
+
+TEST_F(SettingsFileTest, AFreshFolderGetsEveryDefaultInTheStatedOrder) {
+  const Options options = Load();
+  EXPECT_EQ(options.volume, 100);
+  EXPECT_EQ(options.title, "1");
+  EXPECT_EQ(Exit(options), "");
+  EXPECT_EQ(TempFolder::Read(ProgramIni()), std::string(kDefaultFile) +
+                                                EmptyHistory("Parameters") + "\r\n" +
+                                                EmptyHistory("Files") + "\r\n" +
+                                                EmptyHistory("Subtitles") + "\r\n" +
+                                                EmptyHistory("DVDFolders"));
+  EXPECT_FALSE(std::filesystem::exists(folders_.user_profile_folder));
+}
+
+TEST_F(SettingsFileTest, ThePerUserFileWinsOverTheProgramFolders) {
+  temp_.Write("program/orv.ini", "[Audio]\r\nVolume=10\r\n");
+  temp_.Write("profile/orv.ini", "[Audio]\r\nVolume=20\r\n");
+  Options options = Load();
+  EXPECT_EQ(options.volume, 20);
+  options.volume = 30;
+  EXPECT_EQ(Exit(options), "");
+  EXPECT_EQ(TempFolder::Read(ProgramIni()), "[Audio]\r\nVolume=10\r\n");
+  EXPECT_EQ(IniFile(ProfileIni()).Value("Audio", "Volume"), "30");
+}
+
+TEST_F(SettingsFileTest, AnUnwritableProgramFolderMovesEverythingToThePerUserFolder) {
+  // A file where the program folder's orv.ini would need a folder: unwritable even for root.
+  folders_.program_folder = temp_.Write("program-file", "") + "/";
+  Options options = Load();
+  options.volume = 42;
+  options.HistoryList(History::kFiles) = {"/m/a.avi"};
+  EXPECT_EQ(Exit(options), "");
+  const IniFile moved(ProfileIni());
+  EXPECT_EQ(moved.Value("Audio", "Volume"), "42");
+  EXPECT_EQ(moved.Value("Files", "Item1"), "/m/a.avi");
+  EXPECT_THAT(moved.ReadSections(), ElementsAre("Main", "DVD", "Video", "Audio", "Font",
+                                                "Parameters", "Files", "Subtitles", "DVDFolders"));
+  EXPECT_EQ(Load().volume, 42);  // the next start reads the per-user file
+}
+
+TEST_F(SettingsFileTest, ReportsWhenNeitherFolderCanBeWritten) {
+  folders_.program_folder = temp_.Write("program-file", "") + "/";
+  folders_.user_profile_folder = temp_.Write("profile-file", "") + "/sub/";
+  EXPECT_EQ(Exit(Options()), "Cannot create file " + ProfileIni() + ".");
+
+  folders_.user_profile_folder.clear();  // the per-user path is then the program folder's
+  EXPECT_EQ(Exit(Options()), "Cannot create file " + ProgramIni() + ".");
+}
+
+TEST_F(SettingsFileTest, AFailureInsideThePerUserFolderIsNotReported) {
+  folders_.user_profile_folder = temp_.Write("profile-file", "") + "/";
+  IniFile settings(folders_.user_profile_folder + "orv.ini");
+  EXPECT_EQ(SaveSettings(std::move(settings), folders_).error, "");
+}
+
+TEST_F(SettingsFileTest, AHistoryThatCannotBeWrittenIsReported) {
+  const std::string path = temp_.Write("blocker", "") + "/orv.ini";
+  EXPECT_EQ(SaveHistories(path, Options()), "Unable to write to " + path + ".");
+}
+
+TEST_F(SettingsFileTest, ValuesLoadAndWriteBackByTheirEncodings) {
+  const struct {
+    const char* file;
+    const char* section;
+    const char* key;
+    const char* written;
+  } cases[] = {
+      {"[Audio]\nVolume=300", "Audio", "Volume", "255"},
+      {"[Audio]\nVolume=-5", "Audio", "Volume", "0"},
+      {"[Audio]\nVolume=$20", "Audio", "Volume", "32"},
+      {"[audio]\nvolume=10", "Audio", "Volume", "10"},
+      {"[Audio]\nVolume = 10", "Audio", "Volume", "100"},
+      {"[Audio]\nVolume=", "Audio", "Volume", "100"},
+      {"[Main]\nFullscreen=true", "Main", "Fullscreen", "0"},
+      {"[Main]\nFullscreen=2", "Main", "Fullscreen", "1"},
+      {"[Main]\nFullscreen=-1", "Main", "Fullscreen", "1"},
+      {"[Video]\nPanScanValue=0x20", "Video", "PanScanValue", "32"},
+      {"[Video]\nPanScanValue=$20", "Video", "PanScanValue", "32"},
+      {"[DVD]\nTitle=", "DVD", "Title", ""},
+      {"[Font]\nFontScale=2,5", "Font", "FontScale", "3"},
+      {"[Font]\nFontScale=2.6", "Font", "FontScale", "2.6"},
+      {"[Font]\nFontScale=0.5", "Font", "FontScale", "1"},
+      {"[Font]\nFontScale=6.5", "Font", "FontScale", "6"},
+      {"[Font]\nFontScale=1e300", "Font", "FontScale", "6"},
+      {"[Audio]\nChannels=0", "Audio", "Channels", "0"},
+      {"[Audio]\nChannels=9", "Audio", "Channels", "0"},
+      {"[Audio]\nChannels=2", "Audio", "Channels", "2"},
+      {"[Audio]\nMixerProfile=Surround", "Audio", "MixerProfile", "-1"},
+      {"[Audio]\nEQSettings=1.5:0:0:0:0:0:0:0:0:-0.3", "Audio", "EQSettings",
+       "1.5:0:0:0:0:0:0:0:0:-0.3"},
+      {"[Audio]\nEQSettings=bad", "Audio", "EQSettings", "0:0:0:0:0:0:0:0:0:0"},
+      {"[Video]\nTransparency=1", "Video", "Transparency", "1"},
+      {"[Main]\nSettingsPage=9", "Main", "SettingsPage", "9"},
+      {"[Main]\nInputMedia=-3", "Main", "InputMedia", "-3"},
+      {"[Main]\nMPlayerPriority=7", "Main", "MPlayerPriority", "4"},
+      {"[Main]\nHTTP_Proxy= proxy:8080 ", "Main", "HTTP_Proxy", " proxy:8080 "},
+      {"[Main]\nLanguage=deu", "Main", "Language", "deu"},
+  };
+  for (const auto& c : cases) {
+    IniFile file;
+    file.SetText(c.file);
+    Options options;
+    LoadOptions(file, options);
+    IniFile written;
+    StoreOptions(options, written);
+    EXPECT_EQ(written.Value(c.section, c.key), c.written) << c.file;
+  }
+}
+
+TEST_F(SettingsFileTest, TransparencyIsNotReadWithoutWindowOpacity) {
+  IniFile file;
+  file.SetText("[Video]\nTransparency=1\n");
+  Options options;
+  LoadOptions(file, options, /*opacity_supported=*/false);
+  EXPECT_FALSE(options.transparency);
+}
+
+TEST_F(SettingsFileTest, CommentsAndStrayLinesDisappearAtTheNextExit) {
+  temp_.Write("program/orv.ini", "stray\r\n; note\r\n[Audio]\r\n; volume\r\nVolume=7\r\n");
+  EXPECT_EQ(Exit(Load()), "");
+  const std::string saved = TempFolder::Read(ProgramIni());
+  EXPECT_EQ(saved.find("stray"), std::string::npos);
+  EXPECT_EQ(saved.find("; "), std::string::npos);
+  EXPECT_EQ(IniFile(ProgramIni()).Value("Audio", "Volume"), "7");
+  // The section that was read first keeps its place.
+  EXPECT_THAT(IniFile(ProgramIni()).ReadSections(),
+              ElementsAre("Audio", "Main", "DVD", "Video", "Font", "Parameters", "Files",
+                          "Subtitles", "DVDFolders"));
+}
+
+TEST_F(SettingsFileTest, HistoriesStopAtTheFirstGapAndKeepTheLastTen) {
+  std::string twelve = "[Files]\r\n";
+  for (int i = 1; i <= 12; ++i) twelve += "Item" + std::to_string(i) + "=f" + std::to_string(i) + "\r\n";
+  temp_.Write("program/orv.ini",
+              twelve + "[Subtitles]\r\nItem1=a\r\nItem2=\r\nItem3=c\r\n[parameters]\r\nitem1=-fs\r\n");
+  Options options = Load();
+  EXPECT_EQ(options.HistoryList(History::kFiles).size(), 12u);
+  EXPECT_THAT(options.HistoryList(History::kSubtitles), ElementsAre("a"));
+  EXPECT_THAT(options.HistoryList(History::kParameters), ElementsAre("-fs"));
+  EXPECT_THAT(options.HistoryList(History::kDVDFolders), IsEmpty());
+  options.HistoryList(History::kSubtitles) = {"s1", "s2", "s3"};
+  EXPECT_EQ(Exit(options), "");
+
+  const IniFile saved(ProgramIni());
+  EXPECT_THAT(saved.ReadSection("Files"),
+              ElementsAre("Item1", "Item2", "Item3", "Item4", "Item5", "Item6", "Item7", "Item8",
+                          "Item9", "Item10"));
+  EXPECT_EQ(saved.Value("Files", "Item1"), "f3");
+  EXPECT_EQ(saved.Value("Files", "Item10"), "f12");
+  EXPECT_EQ(saved.Value("Subtitles", "Item3"), "s3");
+  EXPECT_EQ(saved.Value("Subtitles", "Item4"), "");
+  EXPECT_EQ(saved.Value("Subtitles", "Item10"), "");
+  EXPECT_EQ(saved.Value("Parameters", "Item1"), "-fs");
+  // Keys past Item10 go, so the next start does not read f11 and f12 a second time.
+  EXPECT_EQ(saved.Value("Files", "Item11"), std::nullopt);
+  EXPECT_EQ(Load().HistoryList(History::kFiles).size(), 10u);
+}
+
+TEST_F(SettingsFileTest, HostileSettingsFilesLoadWhatTheyCanAndNeverCrash) {
+  std::string garbage;
+  for (int i = 0; i < 50000; ++i) garbage += static_cast<char>((i * 31337 + 7) % 256);
+  const std::string files[] = {
+      garbage + "\r\n[Audio]\r\nVolume=11\r\n",
+      std::string("[Audio]\r\nbad\0line=\0\r\nVolume=11\r\n", 32),
+      "[Audio]\r\n" + std::string(10 * 1024 * 1024, 'v') + "\r\nVolume=11\r\n",
+  };
+  for (const std::string& bytes : files) {
+    temp_.Write("program/orv.ini", bytes);
+    Options options = Load();
+    EXPECT_EQ(options.volume, 11);
+    EXPECT_EQ(options.title, "1");
+    EXPECT_EQ(Exit(options), "");
+    EXPECT_EQ(Load().volume, 11);
+  }
+}
+
+TEST_F(SettingsFileTest, AFolderWhereTheFileShouldBeFallsBackToThePerUserFile) {
+  std::filesystem::create_directories(ProgramIni());
+  const Options options = Load();
+  EXPECT_EQ(options.volume, 100);
+  EXPECT_EQ(Exit(options), "");
+  EXPECT_TRUE(std::filesystem::is_directory(ProgramIni()));
+  EXPECT_TRUE(FileExists(ProfileIni()));
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,97 @@
+#include "PathRules.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+constexpr PathStyle kWin = PathStyle::kWindows;
+constexpr PathStyle kPosix = PathStyle::kPosix;
+
+TEST(PathPartsTest, SplitFolderNameAndExtensionInBothStyles) {
+  EXPECT_EQ(FolderPart("C:\\Lists\\a.avi", kWin), "C:\\Lists\\");
+  EXPECT_EQ(FileNamePart("C:\\Lists\\a.avi", kWin), "a.avi");
+  EXPECT_EQ(FolderPart("C:a.avi", kWin), "C:");
+  EXPECT_EQ(FileNamePart("C:a.avi", kWin), "a.avi");
+  EXPECT_EQ(FolderPart("/home/u/a.avi", kPosix), "/home/u/");
+  EXPECT_EQ(FileNamePart("/home/u/a.avi", kPosix), "a.avi");
+  EXPECT_EQ(FileNamePart("C:\\x/y", kPosix), "y");
+  EXPECT_EQ(FileNamePart("plain", kPosix), "plain");
+  EXPECT_EQ(FileExtension("/a.b/c.TAR.GZ", kPosix), ".GZ");
+  EXPECT_EQ(FileExtension("/a.b/c", kPosix), "");
+  EXPECT_EQ(IncludeTrailingDelimiter("C:\\x", kWin), "C:\\x\\");
+  EXPECT_EQ(IncludeTrailingDelimiter("/x/", kPosix), "/x/");
+  EXPECT_EQ(IncludeTrailingDelimiter("", kPosix), "");
+}
+
+TEST(DrivePartTest, NamesTheRootAPathHangsFrom) {
+  EXPECT_EQ(DrivePart("C:\\x", kWin), "C:");
+  EXPECT_EQ(DrivePart("\\\\srv\\share\\x\\y", kWin), "\\\\srv\\share");
+  EXPECT_EQ(DrivePart("\\\\srv", kWin), "\\\\srv");
+  EXPECT_EQ(DrivePart("x\\y", kWin), "");
+  EXPECT_EQ(DrivePart("/x", kPosix), "/");
+  EXPECT_EQ(DrivePart("x/y", kPosix), "");
+}
+
+TEST(RelativeToTest, WritesPathsRelativeToTheFolder) {
+  const struct {
+    PathStyle style;
+    const char* folder;
+    const char* path;
+    const char* relative;
+  } cases[] = {
+      {kWin, "C:\\Lists\\", "C:\\Lists\\a.avi", "a.avi"},
+      {kWin, "C:\\Lists\\", "C:\\Movies\\b.avi", "..\\Movies\\b.avi"},
+      {kWin, "C:\\Lists\\", "C:\\Lists\\Sub\\c.avi", "Sub\\c.avi"},
+      {kWin, "C:\\Lists\\", "D:\\d.avi", "D:\\d.avi"},
+      {kWin, "c:\\LISTS\\", "C:\\lists\\a.avi", "a.avi"},
+      {kWin, "C:\\Lists\\", "http://host/x.avi", "http://host/x.avi"},
+      {kWin, "C:\\Lists\\", "dvd://3", "dvd://3"},
+      {kWin, "\\\\srv\\share\\l\\", "\\\\srv\\share\\m\\a.avi", "..\\m\\a.avi"},
+      {kPosix, "/lists/", "/lists/a.avi", "a.avi"},
+      {kPosix, "/lists/", "/movies/b.avi", "../movies/b.avi"},
+      {kPosix, "/lists/", "/lists/sub/c.avi", "sub/c.avi"},
+      {kPosix, "/home/u/lists/", "/d.avi", "../../../d.avi"},
+      {kPosix, "/Lists/", "/lists/a.avi", "../lists/a.avi"},
+      {kPosix, "/lists/", "http://host/x.avi", "http://host/x.avi"},
+      {kPosix, "/lists/", "dvd://3", "dvd://3"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RelativeTo(c.folder, c.path, c.style), c.relative) << c.folder << " " << c.path;
+  }
+}
+
+TEST(FullPathTest, ResolvesEntriesAgainstTheFolder) {
+  const struct {
+    PathStyle style;
+    const char* folder;
+    const char* entry;
+    const char* full;
+  } cases[] = {
+      {kWin, "C:\\Lists\\", "", ""},
+      {kWin, "C:\\Lists\\", "a.avi", "C:\\Lists\\a.avi"},
+      {kWin, "C:\\Lists\\", "..\\Movies\\b.avi", "C:\\Movies\\b.avi"},
+      {kWin, "C:\\Lists\\", "Sub/./c.avi", "C:\\Lists\\Sub\\c.avi"},
+      {kWin, "C:\\Lists\\", "D:\\d.avi", "D:\\d.avi"},
+      {kWin, "C:\\Lists\\", "\\top\\e.avi", "C:\\top\\e.avi"},
+      {kWin, "C:\\Lists\\", "..\\..\\..\\f.avi", "C:\\f.avi"},
+      {kWin, "C:\\Lists\\", "\\\\srv\\share\\g.avi", "\\\\srv\\share\\g.avi"},
+      {kPosix, "/lists/", "a.avi", "/lists/a.avi"},
+      {kPosix, "/lists/", "../movies/b.avi", "/movies/b.avi"},
+      {kPosix, "/lists/", "/abs/./x/../c.avi", "/abs/c.avi"},
+      {kPosix, "/lists/", "../../../d.avi", "/d.avi"},
+      {kPosix, "/lists/", "sub/", "/lists/sub/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FullPath(c.folder, c.entry, c.style), c.full) << c.folder << " " << c.entry;
+  }
+}
+
+TEST(FullPathTest, UndoesRelativeTo) {
+  for (const char* path : {"/lists/a.avi", "/movies/b.avi", "/lists/sub/deep/c.avi", "/d.avi"}) {
+    EXPECT_EQ(FullPath("/lists/", RelativeTo("/lists/", path)), path);
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,105 @@
+#include "Utils.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(CutTokenTest, TakesTheTextBeforeTheFirstSeparator) {
+  std::string priorities = "Alacsony,Normál alatt,Normál,Normál felett,Magas";
+  EXPECT_EQ(CutToken(priorities, ','), "Alacsony");
+  EXPECT_EQ(priorities, "Normál alatt,Normál,Normál felett,Magas");
+
+  std::string single = "Magas";
+  EXPECT_EQ(CutToken(single, ','), "Magas");
+  EXPECT_EQ(single, "");
+
+  std::string empty;
+  EXPECT_EQ(CutToken(empty, ','), "");
+
+  std::string padded = " a , b";
+  EXPECT_EQ(CutToken(padded, ','), " a ");
+  EXPECT_EQ(padded, " b");
+}
+
+TEST(ReplaceAllTest, NeverRescansWhatItInserted) {
+  std::string text = "one\\ntwo\\nthree";
+  ReplaceAll(text, "\\n", "\n");
+  EXPECT_EQ(text, "one\ntwo\nthree");
+
+  std::string doubled = "abca";
+  ReplaceAll(doubled, "a", "aa");
+  EXPECT_EQ(doubled, "aabcaa");
+
+  std::string marker = "%l and %l";
+  ReplaceAll(marker, "%l", "x%ly");
+  EXPECT_EQ(marker, "x%ly and x%ly");
+
+  std::string unchanged = "abc";
+  ReplaceAll(unchanged, "", "x");
+  EXPECT_EQ(unchanged, "abc");
+  ReplaceAll(unchanged, "B", "x");
+  EXPECT_EQ(unchanged, "abc");
+}
+
+TEST(IsInListTest, MatchesWholeEntriesIgnoringCase) {
+  const struct {
+    const char* item;
+    const char* list;
+    bool found;
+  } cases[] = {
+      {".M3U", ".MPL;.M3U", true},   {".m3u", ".MPL;.M3U", true},
+      {".M3", ".MPL;.M3U", false},   {"", ".MPL;.M3U", false},
+      {"", ".MPL;;.M3U", true},      {"", ".MPL;.M3U;", false},
+      {".M3U", ".MPL; .M3U", false}, {".ZIP", ".SRT;.SUB;.TXT;.ZIP;.VOB", true},
+      {".TXT", ".SRT\r\n.TXT", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsInList(c.item, c.list), c.found) << c.item << " in " << c.list;
+  }
+}
+
+TEST(SystemErrorTextTest, GivesTheSystemSentenceWithALineBreak) {
+  EXPECT_EQ(SystemErrorText(ENOENT), std::string(std::strerror(ENOENT)) + "\n");
+  EXPECT_EQ(SystemErrorText(99999), "");
+  EXPECT_EQ(SystemErrorText(-1), "");
+}
+
+TEST(CommandProgramPathTest, TakesTheProgramOutOfAShellCommand) {
+  const struct {
+    const char* command;
+    const char* path;
+  } cases[] = {
+      {"  \"C:\\Program Files\\orv.exe\" \"%1\"", "C:\\Program Files\\orv.exe"},
+      {"C:\\orv\\orv.exe \"%1\"", "C:\\orv\\orv.exe"},
+      {"\"C:\\orv\\orv.exe\"", "\"C:\\orv\\orv.exe\""},
+      {"\"C:\\Program Files\\orv.exe", ""},
+      {"  orv.exe  ", "orv.exe"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CommandProgramPath(c.command), c.path) << c.command;
+}
+
+TEST(IsUrlTest, KnowsTheStreamSchemesOnly) {
+  for (const char* url : {"http://a/b", "HTTP://a", "ftp://x", "mms://x", "rtsp://x", "rtp://x"}) {
+    EXPECT_TRUE(IsUrl(url)) << url;
+  }
+  for (const char* other : {"dvd://1", "https://a", "file:///a", "/home/a.avi", "http:/a",
+                            "xhttp://a", ""}) {
+    EXPECT_FALSE(IsUrl(other)) << other;
+  }
+}
+
+TEST(QuotePathTest, QuotesOnlyTextWithASpace) {
+  EXPECT_EQ(QuotePath("C:\\My Movies\\a.avi"), "\"C:\\My Movies\\a.avi\"");
+  EXPECT_EQ(QuotePath("/home/a.avi"), "/home/a.avi");
+  EXPECT_EQ(QuotePath("a\tb"), "a\tb");
+  EXPECT_EQ(QuotePath("\"a b\""), "\"\"a b\"\"");
+  EXPECT_EQ(QuotePath(""), "");
+}
+
+}  // namespace
+}  // namespace orv
