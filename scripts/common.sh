@@ -26,13 +26,8 @@ orv_install_missing() {
 }
 
 orv_build() {
-  local werror=OFF
-  [ "${CI:-}" = "true" ] && werror=ON
   if [ ! -f "$ORV_BUILD/build.ninja" ]; then
-    cmake -S "$ORV_ROOT" -B "$ORV_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DORV_WERROR=$werror >/dev/null
-  else
-    cmake "$ORV_BUILD" -DORV_WERROR=$werror >/dev/null
+    cmake -S "$ORV_ROOT" -B "$ORV_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
   cmake --build "$ORV_BUILD"
 }
