@@ -34,6 +34,12 @@ std::string AsciiUpper(std::string_view text) {
   return result;
 }
 
+std::string AsciiLower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return result;
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -14,6 +14,7 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 char AsciiUpper(char c);
 std::string AsciiUpper(std::string_view text);
+std::string AsciiLower(std::string_view text);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 

@@ -1,0 +1,62 @@
+// A child process with its standard input on a silent pipe and its standard output and
+// standard error merged into one pipe that the parent reads. No shell is involved: the
+// program receives exactly the given arguments.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+struct SubprocessSpec {
+  std::string program;  // a path; it is not searched on PATH
+  std::vector<std::string> arguments;  // without the program name
+  std::string working_folder;          // empty: the parent's
+  int nice = 0;  // applied after the start; a raise the system refuses leaves it at 0
+};
+
+class Subprocess {
+ public:
+  // Starts the program. On failure returns nullptr and sets `error` to the errno value.
+  static std::unique_ptr<Subprocess> Start(const SubprocessSpec& spec, int* error);
+
+  // Kills a still running child (SIGKILL) and reaps it.
+  ~Subprocess();
+  Subprocess(const Subprocess&) = delete;
+  Subprocess& operator=(const Subprocess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // The read end of the output pipe, owned by this object.
+  int output() const { return output_; }
+
+  // Reads everything up to the end of the output; false on a read error.
+  bool ReadAll(std::string& text);
+
+  // Waits up to `timeout_ms` (-1: without limit) for the child to end; then reaps it and
+  // returns its exit code: the exit status, or 128 + N for a child killed by signal N.
+  std::optional<int> Wait(int timeout_ms);
+
+  // Sends a signal unless the child has already been reaped.
+  void Signal(int signal);
+
+  // Leaves a child that is still running to a background reaper, so it never becomes a
+  // zombie; the object must not be used afterwards except for destruction.
+  void Abandon();
+
+ private:
+  Subprocess(pid_t pid, int output, int input, int pidfd);
+
+  pid_t pid_;
+  int output_;  // read end of stdout+stderr
+  int input_;   // write end of stdin, never written
+  int pidfd_;   // -1 where the system has no process descriptors
+  std::mutex mutex_;
+  bool reaped_ = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,178 @@
+#include "Subprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace orv {
+namespace {
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 255;
+}
+
+int OpenPidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  if (fd >= 0) {
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+  }
+#endif
+  (void)pid;
+  return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& spec, int* error) {
+  int out[2];
+  int in[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    *error = errno;
+    return nullptr;
+  }
+  if (::pipe2(in, O_CLOEXEC) != 0) {
+    *error = errno;
+    ::close(out[0]);
+    ::close(out[1]);
+    return nullptr;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+  if (!spec.working_folder.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, spec.working_folder.c_str());
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // The child starts with default signal handling whatever the parent ignores or blocks.
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(spec.program.c_str()));
+  for (const std::string& argument : spec.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned =
+      ::posix_spawn(&pid, spec.program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(in[0]);
+  ::close(out[1]);
+  if (spawned != 0) {
+    *error = spawned;
+    ::close(in[1]);
+    ::close(out[0]);
+    return nullptr;
+  }
+  if (spec.nice != 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), spec.nice);
+  return std::unique_ptr<Subprocess>(new Subprocess(pid, out[0], in[1], OpenPidfd(pid)));
+}
+
+Subprocess::Subprocess(pid_t pid, int output, int input, int pidfd)
+    : pid_(pid), output_(output), input_(input), pidfd_(pidfd) {}
+
+Subprocess::~Subprocess() {
+  if (pid_ > 0) {
+    Signal(SIGKILL);
+    Wait(-1);
+  }
+  CloseIfOpen(output_);
+  CloseIfOpen(input_);
+  CloseIfOpen(pidfd_);
+}
+
+bool Subprocess::ReadAll(std::string& text) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(output_, buffer, sizeof buffer);
+    if (got > 0) {
+      text.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+std::optional<int> Subprocess::Wait(int timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (reaped_) return std::nullopt;
+      int status = 0;
+      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_ || (done < 0 && errno == ECHILD)) {
+        reaped_ = true;
+        return done == pid_ ? ExitCodeOf(status) : 255;
+      }
+    }
+    int wait_ms = 20;
+    if (timeout_ms >= 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return std::nullopt;
+      wait_ms = static_cast<int>(std::min<long long>(left, pidfd_ >= 0 ? left : 20));
+    } else if (pidfd_ >= 0) {
+      wait_ms = -1;
+    }
+    if (pidfd_ >= 0) {
+      pollfd exited{pidfd_, POLLIN, 0};
+      ::poll(&exited, 1, wait_ms);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+    }
+  }
+}
+
+void Subprocess::Signal(int signal) {
+  std::lock_guard lock(mutex_);
+  if (!reaped_) ::kill(pid_, signal);
+}
+
+void Subprocess::Abandon() {
+  std::lock_guard lock(mutex_);
+  if (reaped_) return;
+  reaped_ = true;
+  std::thread([pid = pid_] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+}  // namespace orv

@@ -1,0 +1,67 @@
+// The argument text of one playback: the media, its subtitle or DVD device, the user's extra
+// parameters and the options, in a fixed order with fixed spacing and quoting. A pure
+// function of its inputs; the file system and the player are reached through services.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Options.h"
+#include "PathRules.h"
+
+namespace orv {
+
+struct MediaProbeResult {
+  bool success = false;             // false only when the player could not be started
+  std::vector<std::string> lines;   // the "ID_name=value" lines, in order
+};
+
+struct ZipSubtitleResult {
+  std::string path;   // the unpacked subtitle; empty when the archive holds none
+  std::string error;  // why the archive could not be read; empty on success
+};
+
+struct CommandLineServices {
+  std::function<bool(const std::string& path)> is_local_disk;
+  std::function<MediaProbeResult(const std::string& media)> probe_media;
+  std::function<ZipSubtitleResult(const std::string& archive)> extract_zip_subtitle;
+};
+
+struct CommandLineContext {
+  bool playlist_mode = false;  // the playlist is being played row by row
+  int media_tab = 0;           // 0 media file, 1 DVD, 2 DVD folder
+  int screen_width = 0;        // the primary screen, in pixels
+  int screen_height = 0;
+  PathStyle path_style = kNativePathStyle;
+};
+
+struct CommandLineResult {
+  std::string text;   // without the program name and without a leading blank
+  std::string error;  // when not empty, nothing may be started
+};
+
+// `second` is the subtitle, or for "dvd://" media the DVD device (empty from the DVD tabs).
+CommandLineResult BuildCommandLine(const std::string& media, const std::string& second,
+                                   const Options& options, const CommandLineContext& context,
+                                   const CommandLineServices& services);
+
+// Where the user's extra parameters stand inside the command line.
+struct TextRange {
+  size_t begin = 0;
+  size_t end = 0;
+};
+
+// Cuts "name value" out of the range when `name` stands there as a word of its own, and
+// returns the value: after the name one separator is skipped, then any blanks; the value
+// runs to the next blank or the end of the range. The blank before the name and the one
+// after the value stay. The range shrinks by what was cut. Empty when the name is absent.
+std::string ExtractOption(std::string& text, std::string_view name, TextRange& range);
+
+// Pan-scan: narrows `width` toward the screen's aspect by `strength` percent (0..100).
+bool PanScanWidth(int& width, int height, int strength, int screen_width, int screen_height);
+// Expand: widens or heightens the picture to the screen's aspect (black bands).
+bool ExpandGeometry(int& width, int& height, int screen_width, int screen_height);
+
+}  // namespace orv

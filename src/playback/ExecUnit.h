@@ -1,0 +1,78 @@
+// The running player: its process, and the reader thread that turns its output into lines
+// and reports its end.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Subprocess.h"
+
+namespace orv {
+
+// The player's output as lines: a line feed ends a line, carriage returns are dropped (the
+// status line rewrites itself with them), and a line that grows past 2000 characters is
+// thrown away. Text after the last line feed never becomes a line.
+class OutputLineSplitter {
+ public:
+  static constexpr size_t kMaxLine = 2000;
+  void Feed(std::string_view bytes, std::vector<std::string>& lines);
+
+ private:
+  std::string line_;
+};
+
+// Receives a player's output and its end. Both are called on the reader thread, lines in
+// order and the end exactly once, after the last line.
+class PlayerOutputSink {
+ public:
+  virtual ~PlayerOutputSink() = default;
+  virtual void OnPlayerLines(std::vector<std::string> lines) = 0;
+  virtual void OnPlayerExited(int exit_code) = 0;
+};
+
+// The nice value of a priority position: idle, below normal, normal, above normal, high.
+int PriorityNice(int position);
+
+inline constexpr int kStoppedExitCode = 255;
+
+class PlayerProcess {
+ public:
+  struct StartResult {
+    std::unique_ptr<PlayerProcess> player;
+    int error = 0;  // errno value when the player could not be started
+  };
+  // Starts the player and its reader at once. The sink must outlive the player object.
+  static StartResult Start(const SubprocessSpec& spec, PlayerOutputSink& sink);
+
+  // Stops a running player and waits for its reader.
+  ~PlayerProcess();
+  PlayerProcess(const PlayerProcess&) = delete;
+  PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+  // Asks the player to end (SIGTERM), and forces it (SIGKILL) after a short grace. Its end is
+  // then reported with exit code 255, whatever the player returns.
+  void Stop();
+
+  pid_t pid() const { return child_->pid(); }
+
+ private:
+  PlayerProcess(std::unique_ptr<Subprocess> child, PlayerOutputSink& sink);
+  // The reader thread's body.
+  void TExecThread();
+
+  std::unique_ptr<Subprocess> child_;
+  PlayerOutputSink& sink_;
+  std::mutex mutex_;
+  std::condition_variable ended_changed_;
+  bool stop_requested_ = false;
+  bool ended_ = false;
+  std::thread reader_;
+  std::thread stopper_;
+};
+
+}  // namespace orv

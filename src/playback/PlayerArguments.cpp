@@ -1,0 +1,115 @@
+#include "PlayerArguments.h"
+
+#include <unistd.h>
+
+#include <cmath>
+
+#include "ArgumentSplit.h"
+#include "FileIo.h"
+#include "MediaProbe.h"
+#include "Text.h"
+#include "Utils.h"
+
+namespace orv {
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  return FileExists(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string VolumeFilter(std::string_view value) {
+  const int volume = ParseInteger(value).value_or(100);
+  double decibels = volume <= 0 ? -200 : 20 * std::log10(volume / 100.0);
+  decibels = std::clamp(std::round(decibels * 100) / 100, -200.0, 60.0);
+  return "volume=" + FormatFloat(decibels);
+}
+
+}  // namespace
+
+std::optional<std::string> FindPlayer(const std::string& program_folder) {
+  if (!program_folder.empty() && IsExecutableFile(program_folder + "mplayer")) {
+    return program_folder + "mplayer";
+  }
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!folders.empty()) {
+    const std::string folder = CutToken(folders, ':');
+    if (folder.empty()) continue;
+    const std::string candidate = IncludeTrailingDelimiter(folder) + "mplayer";
+    if (IsExecutableFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool PlayerKnowsAop(const std::string& player, const std::string& folder) {
+  const CaptureResult listing = RunAndCapture(player, "-list-options", folder);
+  bool lists_options = false;
+  for (const std::string& line : SplitLines(listing.text)) {
+    std::string words(Trim(line));
+    const std::string name = CutToken(words, ' ');
+    if (name == "volume") lists_options = true;
+    // A removed option is still listed, as one that only prints why it is gone.
+    if (name == "aop") return std::string(Trim(words)).rfind("Print", 0) != 0;
+  }
+  // A player that lists no options at all is taken to be an old one, which has -aop.
+  return !lists_options;
+}
+
+std::string AudioPluginFilters(std::string_view aop_value) {
+  std::string value(aop_value);
+  if (value.starts_with("list=")) value.erase(0, 5);
+  std::string plugins = CutToken(value, ':');
+  std::string volume;
+  std::string multiplier = "2.5";
+  while (!value.empty()) {
+    std::string setting = CutToken(value, ':');
+    const std::string key = CutToken(setting, '=');
+    if (key == "volume") volume = setting;
+    if (key == "mul") multiplier = setting;
+  }
+  std::string filters;
+  while (!plugins.empty()) {
+    const std::string plugin = CutToken(plugins, ',');
+    std::string filter;
+    if (plugin == "volume") filter = VolumeFilter(volume);
+    if (plugin == "volnorm") filter = "volnorm";
+    if (plugin == "extrastereo") filter = "extrastereo=" + multiplier;
+    if (filter.empty()) continue;
+    if (!filters.empty()) filters += ',';
+    filters += filter;
+  }
+  return filters;
+}
+
+PlayerArgumentList ArgumentsForPlayer(std::string_view text, bool player_knows_aop) {
+  PlayerArgumentList result{SplitArguments(text), std::string(text)};
+  if (player_knows_aop) return result;
+  std::vector<std::string>& arguments = result.arguments;
+  bool changed = false;
+  for (size_t i = 0; i + 1 < arguments.size();) {
+    if (arguments[i] != "-aop") {
+      ++i;
+      continue;
+    }
+    const std::string filters = AudioPluginFilters(arguments[i + 1]);
+    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                    arguments.begin() + static_cast<std::ptrdiff_t>(i + 2));
+    changed = true;
+    if (filters.empty()) continue;
+    // The player takes the last -af list, so the filters join that one.
+    size_t last_af = arguments.size();
+    for (size_t j = 0; j + 1 < arguments.size(); ++j) {
+      if (arguments[j] == "-af") last_af = j;
+    }
+    if (last_af < arguments.size()) {
+      arguments[last_af + 1] += "," + filters;
+    } else {
+      arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(i), {"-af", filters});
+      i += 2;
+    }
+  }
+  if (changed) result.text = JoinArguments(arguments);
+  return result;
+}
+
+}  // namespace orv

@@ -1,0 +1,37 @@
+// What the installed player is given. The argument text is built for a player that knows
+// the audio plug-in option "-aop"; current MPlayer builds removed it in favour of audio
+// filters, so for them the plug-ins become the equivalent filters:
+//
+//   volume (0..255, 100 = unchanged)  ->  volume=<dB>, dB = 20*log10(V/100) rounded to
+//                                         0.01 and kept within -200..60 (0 is silence)
+//   volnorm                           ->  volnorm
+//   extrastereo with mul=M            ->  extrastereo=M
+//
+// in the plug-ins' order, appended to the last "-af" list of the text or standing as a new
+// "-af" where "-aop" stood.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// `mplayer` in the program folder when it is there, else the first on PATH.
+std::optional<std::string> FindPlayer(const std::string& program_folder);
+
+// Whether the player still accepts "-aop" (asks its option list; about 150 ms).
+bool PlayerKnowsAop(const std::string& player, const std::string& folder);
+
+struct PlayerArgumentList {
+  std::vector<std::string> arguments;  // what the player receives
+  std::string text;                    // the same as one text, for the output window
+};
+
+PlayerArgumentList ArgumentsForPlayer(std::string_view text, bool player_knows_aop);
+
+// The audio filters that stand for an "-aop" value such as "list=volume,volnorm:volume=80".
+std::string AudioPluginFilters(std::string_view aop_value);
+
+}  // namespace orv

@@ -1,0 +1,249 @@
+#include "ExecUnit.h"
+
+#include <dirent.h>
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ArgumentSplit.h"
+#include "CommandLine.h"
+#include "MediaFiles.h"
+#include "PlayerArguments.h"
+#include "TempFolder.h"
+
+namespace orv {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::TempFolder;
+using namespace std::chrono_literals;
+
+std::vector<std::string> Split(std::string_view bytes) {
+  OutputLineSplitter splitter;
+  std::vector<std::string> lines;
+  splitter.Feed(bytes, lines);
+  return lines;
+}
+
+TEST(OutputLineSplitterTest, LineRules) {
+  EXPECT_THAT(Split("ab\r\ncd\n"), ElementsAre("ab", "cd"));
+  EXPECT_THAT(Split("ab\rcd\n"), ElementsAre("abcd"));
+  EXPECT_THAT(Split("shown\nnever shown"), ElementsAre("shown"));
+  EXPECT_THAT(Split("\n\n"), ElementsAre("", ""));
+  EXPECT_THAT(Split(std::string(2500, 'x') + "\n"), ElementsAre(std::string(499, 'x')));
+  EXPECT_THAT(Split(std::string(2000, 'y') + "\n"), ElementsAre(std::string(2000, 'y')));
+  EXPECT_THAT(Split(std::string(2001, 'z') + "\n"), ElementsAre(""));
+
+  OutputLineSplitter pieces;  // a line may arrive in several reads
+  std::vector<std::string> lines;
+  pieces.Feed("A: 1.0\r", lines);
+  pieces.Feed("A: 2.0\r\x1b[J", lines);
+  pieces.Feed("\nrest", lines);
+  EXPECT_THAT(lines, ElementsAre("A: 1.0A: 2.0\x1b[J"));
+}
+
+// Collects what the reader hands over and lets a test wait for the end.
+class RecordingSink : public PlayerOutputSink {
+ public:
+  void OnPlayerLines(std::vector<std::string> lines) override {
+    std::lock_guard lock(mutex_);
+    EXPECT_FALSE(exited_) << "a line after the end";
+    for (std::string& line : lines) lines_.push_back(std::move(line));
+  }
+  void OnPlayerExited(int exit_code) override {
+    std::lock_guard lock(mutex_);
+    EXPECT_FALSE(exited_) << "a second end";
+    exited_ = true;
+    code_ = exit_code;
+    changed_.notify_all();
+  }
+  int WaitForExit(std::chrono::seconds limit = 20s) {
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(changed_.wait_for(lock, limit, [this] { return exited_; })) << "no end";
+    return code_;
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+  bool exited_ = false;
+  int code_ = -1;
+};
+
+std::unique_ptr<PlayerProcess> StartFake(RecordingSink& sink, std::vector<std::string> commands,
+                                         std::string folder = "/", int nice = 0) {
+  PlayerProcess::StartResult started =
+      PlayerProcess::Start({FAKE_PLAYER, std::move(commands), std::move(folder), nice}, sink);
+  EXPECT_NE(started.player, nullptr) << started.error;
+  return std::move(started.player);
+}
+
+TEST(PlayerProcessTest, DeliversLinesInOrderAndThenTheExitCode) {
+  RecordingSink sink;
+  auto player = StartFake(sink, {"out:a\\x00b\\r\\ncd\\n", "sleep:50", "out:ef\\rgh\\nlast", "exit:3"});
+  EXPECT_EQ(sink.WaitForExit(), 3);
+  EXPECT_THAT(sink.Lines(), ElementsAre(std::string("a\0b", 3), "cd", "efgh"));
+}
+
+TEST(PlayerProcessTest, ThePlayerGetsASilentInputItsFolderAndItsPriority) {
+  TempFolder folder;
+  RecordingSink sink;
+  auto player = StartFake(sink, {"stdin", "where"}, folder.Path(), PriorityNice(0));
+  EXPECT_EQ(sink.WaitForExit(), 0);
+  const std::string cwd = std::filesystem::canonical(folder.Path()).string();
+  EXPECT_THAT(sink.Lines(), ElementsAre("stdin:silent", "cwd:" + cwd, "nice:19"));
+  EXPECT_EQ(PriorityNice(1), 10);
+  EXPECT_EQ(PriorityNice(2), 0);
+  EXPECT_EQ(PriorityNice(3), -5);
+  EXPECT_EQ(PriorityNice(4), -10);
+}
+
+TEST(PlayerProcessTest, AStartThatFailsReportsTheError) {
+  RecordingSink sink;
+  const PlayerProcess::StartResult started =
+      PlayerProcess::Start({"/nonexistent/mplayer", {}, "/", 0}, sink);
+  EXPECT_EQ(started.player, nullptr);
+  EXPECT_EQ(started.error, ENOENT);
+}
+
+TEST(PlayerProcessTest, StopReports255AndForcesAPlayerThatIgnoresIt) {
+  RecordingSink polite;
+  auto player = StartFake(polite, {"out:started\\n", "sleep:10000"});
+  std::this_thread::sleep_for(100ms);
+  player->Stop();
+  EXPECT_EQ(polite.WaitForExit(5s), kStoppedExitCode);
+
+  RecordingSink stubborn;
+  auto ignoring = StartFake(stubborn, {"ignore-term", "out:ready\\n", "sleep:20000"});
+  for (int i = 0; i < 100 && stubborn.Lines().empty(); ++i) std::this_thread::sleep_for(10ms);
+  const auto start = std::chrono::steady_clock::now();
+  ignoring->Stop();
+  EXPECT_EQ(stubborn.WaitForExit(10s), kStoppedExitCode);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(PlayerProcessTest, AKilledPlayerReports128PlusTheSignal) {
+  RecordingSink sink;
+  auto player = StartFake(sink, {"sleep:10000"});
+  ::kill(player->pid(), SIGKILL);
+  EXPECT_EQ(sink.WaitForExit(), 128 + SIGKILL);
+}
+
+size_t CountEntries(const char* folder) {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                           std::filesystem::directory_iterator()));
+}
+
+size_t CountZombieChildren() {
+  size_t zombies = 0;
+  const std::string self = std::to_string(::getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state, parent;
+    if (stat >> pid >> name >> state >> parent && parent == self && state == "Z") ++zombies;
+  }
+  return zombies;
+}
+
+TEST(PlayerProcessTest, FiveHundredStartsAndStopsLeaveNothingBehind) {
+  const size_t descriptors = CountEntries("/proc/self/fd");
+  const size_t threads = CountEntries("/proc/self/task");
+  for (int i = 0; i < 500; ++i) {
+    RecordingSink sink;
+    auto player = StartFake(sink, {"out:x\\n", i % 2 == 0 ? "sleep:2000" : "exit:0"});
+    player->Stop();
+    sink.WaitForExit();
+    player.reset();
+  }
+  EXPECT_EQ(CountEntries("/proc/self/fd"), descriptors);
+  EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+  EXPECT_EQ(CountZombieChildren(), 0u);
+}
+
+// The real player, on clips the test makes.
+class RealPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::optional<std::string> found = FindPlayer("");
+    ASSERT_TRUE(found.has_value()) << "mplayer is not installed";
+    player_ = *found;
+  }
+  std::unique_ptr<PlayerProcess> Play(RecordingSink& sink, const std::string& text) {
+    const PlayerArgumentList arguments =
+        ArgumentsForPlayer(text, PlayerKnowsAop(player_, folder_.Path()));
+    last_text_ = arguments.text;
+    auto started =
+        PlayerProcess::Start({player_, arguments.arguments, folder_.Path(), 0}, sink);
+    EXPECT_NE(started.player, nullptr);
+    return std::move(started.player);
+  }
+
+  TempFolder folder_;
+  std::string player_;
+  std::string last_text_;
+};
+
+TEST_F(RealPlayerTest, PlaysAGeneratedClipToTheEnd) {
+  testing::WriteY4m(folder_.File("clip.y4m"), 64, 48, 10);
+  RecordingSink sink;
+  auto player = Play(sink, folder_.File("clip.y4m") + " -vo null -ao null");
+  EXPECT_EQ(sink.WaitForExit(), 0);
+  const std::vector<std::string> lines = sink.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_THAT(lines.front(), HasSubstr("MPlayer"));
+  EXPECT_THAT(lines, Contains(HasSubstr("Exiting... (End of file)")));
+}
+
+TEST_F(RealPlayerTest, StopMidPlayReports255) {
+  testing::WriteY4m(folder_.File("long.y4m"), 64, 48, 10, 1);  // ten seconds
+  RecordingSink sink;
+  auto player = Play(sink, folder_.File("long.y4m") + " -vo null -ao null");
+  std::this_thread::sleep_for(500ms);
+  player->Stop();
+  EXPECT_EQ(sink.WaitForExit(5s), kStoppedExitCode);
+}
+
+TEST_F(RealPlayerTest, VolumeNormalizeAndExtraStereoPlay) {
+  testing::WriteWav(folder_.File("tone.wav"), 0.3);
+  Options options;
+  options.custom_volume = options.normalize = options.extra_stereo = true;
+  options.volume = 180;
+  options.eq = true;
+  options.post_processing = options.double_buffer = false;
+  options.cache = false;
+  const CommandLineServices services{[](const std::string&) { return true; }, {}, {}};
+  const std::string designed =
+      BuildCommandLine(folder_.File("tone.wav"), "", options, {}, services).text;
+  ASSERT_THAT(designed, HasSubstr("-aop \"list=volume,volnorm,extrastereo:volume=180:mul=2.5\""));
+
+  // The text as designed is refused by a current player...
+  RecordingSink refused;
+  auto plain = PlayerProcess::Start(
+      {player_, SplitArguments(designed + " -vo null -ao null"), folder_.Path(), 0}, refused);
+  EXPECT_EQ(refused.WaitForExit(), 1);
+  EXPECT_THAT(refused.Lines(), Contains(HasSubstr("-aop has been removed")));
+
+  // ...and plays once the plug-ins are filters.
+  RecordingSink played;
+  auto adapted = Play(played, designed + " -vo null -ao null");
+  EXPECT_EQ(played.WaitForExit(), 0);
+  EXPECT_THAT(last_text_, HasSubstr("-af equalizer=0:0:0:0:0:0:0:0:0:0,volume=5.11,volnorm,"
+                                    "extrastereo=2.5"));
+  EXPECT_THAT(played.Lines(), Contains(HasSubstr("Exiting... (End of file)")));
+}
+
+}  // namespace
+}  // namespace orv

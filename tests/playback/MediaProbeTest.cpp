@@ -1,0 +1,68 @@
+#include "MediaProbe.h"
+
+#include <chrono>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "MediaFiles.h"
+#include "PlayerArguments.h"
+#include "TempFolder.h"
+
+namespace orv {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::TempFolder;
+
+TEST(ParseIdentifyTest, KeepsOnlyLinesThatBeginWithId) {
+  EXPECT_THAT(ParseIdentify("MPlayer 1.5\nID_VIDEO_WIDTH=720\r\nnoise\rID_VIDEO_HEIGHT=576\r"
+                            " ID_X=1\nid_y=2\nID\nID_AUDIO_ID=0"),
+              ElementsAre("ID_VIDEO_WIDTH=720", "ID_VIDEO_HEIGHT=576", "ID_AUDIO_ID=0"));
+  EXPECT_THAT(ParseIdentify(""), IsEmpty());
+}
+
+TEST(ProbeMediaTest, TheRealPlayerReportsTheSizeOfAGeneratedClip) {
+  TempFolder folder;
+  const std::string clip = folder.File("a clip.y4m");
+  testing::WriteY4m(clip, 176, 144, 5);
+  const MediaProbeResult probe = ProbeMedia(*FindPlayer(""), clip, folder.Path());
+  ASSERT_TRUE(probe.success);
+  EXPECT_THAT(probe.lines, Contains("ID_VIDEO_WIDTH=176"));
+  EXPECT_THAT(probe.lines, Contains("ID_VIDEO_HEIGHT=144"));
+}
+
+TEST(ProbeMediaTest, AudioOnlyMediaHaveNoSize) {
+  TempFolder folder;
+  testing::WriteWav(folder.File("a.wav"), 0.2);
+  const MediaProbeResult probe = ProbeMedia(*FindPlayer(""), folder.File("a.wav"), folder.Path());
+  ASSERT_TRUE(probe.success);
+  EXPECT_THAT(probe.lines, Contains("ID_AUDIO_FORMAT=1"));
+  for (const std::string& line : probe.lines) EXPECT_FALSE(line.starts_with("ID_VIDEO_WIDTH"));
+}
+
+TEST(ProbeMediaTest, FailurePaths) {
+  const MediaProbeResult missing = ProbeMedia("/nonexistent/mplayer", "/a.avi", "/");
+  EXPECT_FALSE(missing.success);
+
+  // The fake player treats its arguments as commands: these print no ID_ lines.
+  const MediaProbeResult silent = ProbeMedia(FAKE_PLAYER, "/a.avi", "/");
+  EXPECT_TRUE(silent.success);
+  EXPECT_THAT(silent.lines, IsEmpty());
+}
+
+TEST(RunAndCaptureTest, WaitsAtMostASecondForAPlayerThatRunsOn) {
+  // Closes its output, then runs on.
+  const auto start = std::chrono::steady_clock::now();
+  const CaptureResult capture =
+      RunAndCapture("/bin/sh", "-c \"echo ID_A=1; exec 1>&- 2>&-; sleep 5\"", "/");
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(capture.started);
+  EXPECT_EQ(capture.text, "ID_A=1\n");
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
+}
+
+}  // namespace
+}  // namespace orv

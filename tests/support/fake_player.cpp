@@ -1,0 +1,112 @@
+// A stand-in player for tests that need scripted output and exit codes. Its behaviour is a
+// list of commands, taken from the file named by $FAKE_PLAYER_SCRIPT (one command a line)
+// or else from its arguments:
+//   out:TEXT      write TEXT; \n \r \\ and \xHH are escapes
+//   lines:N       write N short lines as fast as possible
+//   sleep:MS      wait
+//   ignore-term   ignore SIGTERM from now on
+//   args          write each argument as "arg:<argument>" on its own line
+//   where         write "cwd:<working folder>" and "nice:<nice value>"
+//   stdin         write "stdin:silent" when standard input is open and empty, else
+//                 "stdin:eof" or "stdin:data"
+//   exit:N        end with exit code N (default 0)
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Write(const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::exit(3);
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    if (next == 'n') out += '\n';
+    else if (next == 'r') out += '\r';
+    else if (next == 'x' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else out += next;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> commands;
+  if (const char* script = std::getenv("FAKE_PLAYER_SCRIPT")) {
+    std::ifstream in(script);
+    for (std::string line; std::getline(in, line);) commands.push_back(line);
+  } else {
+    commands = arguments;
+  }
+  int code = 0;
+  for (const std::string& command : commands) {
+    const size_t colon = command.find(':');
+    const std::string name = command.substr(0, colon);
+    const std::string value = colon == std::string::npos ? "" : command.substr(colon + 1);
+    if (name == "out") {
+      Write(Unescape(value));
+    } else if (name == "lines") {
+      std::string block;
+      const long count = std::stol(value);
+      for (long i = 0; i < count; ++i) {
+        block += "line " + std::to_string(i) + "\n";
+        if (block.size() > 60000) {
+          Write(block);
+          block.clear();
+        }
+      }
+      Write(block);
+    } else if (name == "sleep") {
+      ::usleep(static_cast<useconds_t>(std::stol(value) * 1000));
+    } else if (name == "ignore-term") {
+      ::signal(SIGTERM, SIG_IGN);
+    } else if (name == "args") {
+      for (const std::string& argument : arguments) Write("arg:" + argument + "\n");
+    } else if (name == "where") {
+      char cwd[PATH_MAX];
+      Write(std::string("cwd:") + (::getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n");
+      errno = 0;
+      Write("nice:" + std::to_string(::getpriority(PRIO_PROCESS, 0)) + "\n");
+    } else if (name == "stdin") {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&input, 1, 100);
+      if (ready == 0) {
+        Write("stdin:silent\n");
+      } else {
+        char c;
+        Write(::read(STDIN_FILENO, &c, 1) > 0 ? "stdin:data\n" : "stdin:eof\n");
+      }
+    } else if (name == "exit") {
+      code = std::stoi(value);
+    }
+  }
+  return code;
+}
