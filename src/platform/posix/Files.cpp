@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "PathRules.h"
+
 namespace orv {
 namespace {
 
@@ -39,12 +41,12 @@ bool IsRemovableDevice(dev_t device) {
 
 std::optional<std::string> PrivateTempFolder() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-    const std::string folder = std::string(runtime) + "/orvane";
+    const std::string folder = IncludeTrailingDelimiter(runtime) + "orvane";
     if (PrivateFolder(folder)) return folder + "/";
   }
   const char* tmp = std::getenv("TMPDIR");
-  const std::string root = tmp && *tmp == '/' ? tmp : "/tmp";
-  const std::string folder = root + "/orvane-" + std::to_string(::getuid());
+  const std::string root = IncludeTrailingDelimiter(tmp && *tmp == '/' ? tmp : "/tmp");
+  const std::string folder = root + "orvane-" + std::to_string(::getuid());
   if (PrivateFolder(folder)) return folder + "/";
   return std::nullopt;
 }

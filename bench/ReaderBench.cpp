@@ -1,0 +1,95 @@
+// Lines per second from a player that prints one million short lines as fast as it can:
+// the player process with its reader and a counting sink, against a plain loop that counts
+// line feeds on the same kind of pipe. Medians of several rounds, run side by side.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ExecUnit.h"
+#include "Subprocess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr long kLines = 1000000;
+constexpr int kRounds = 7;
+
+class CountingSink : public orv::PlayerOutputSink {
+ public:
+  void OnPlayerLines(std::vector<std::string> lines) override { count_ += lines.size(); }
+  void OnPlayerExited(int) override {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    cv_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return done_; });
+  }
+  size_t count_ = 0;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+};
+
+orv::SubprocessSpec Spec(const char* fake) {
+  return {fake, {"lines:" + std::to_string(kLines)}, "/", 0};
+}
+
+double PlayerSeconds(const char* fake) {
+  CountingSink sink;
+  const auto start = Clock::now();
+  auto started = orv::PlayerProcess::Start(Spec(fake), sink);
+  sink.Wait();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (sink.count_ != static_cast<size_t>(kLines)) std::fprintf(stderr, "lost lines\n");
+  return seconds;
+}
+
+double PlainSeconds(const char* fake) {
+  int error = 0;
+  const auto start = Clock::now();
+  auto child = orv::Subprocess::Start(Spec(fake), &error);
+  long lines = 0;
+  char buffer[65536];
+  for (ssize_t got; (got = ::read(child->output(), buffer, sizeof buffer)) > 0;) {
+    lines += std::count(buffer, buffer + got, '\n');
+  }
+  child->Wait(-1);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (lines != kLines) std::fprintf(stderr, "lost lines\n");
+  return seconds;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: reader_bench FAKE_PLAYER\n");
+    return 2;
+  }
+  std::vector<double> player, plain;
+  for (int round = 0; round < kRounds; ++round) {
+    player.push_back(PlayerSeconds(argv[1]));
+    plain.push_back(PlainSeconds(argv[1]));
+  }
+  const double p = Median(player), q = Median(plain);
+  std::printf("player reader: %.0f lines/s (median %.3f s)\n", kLines / p, p);
+  std::printf("plain reader:  %.0f lines/s (median %.3f s)\n", kLines / q, q);
+  std::printf("cost ratio:    %.2fx\n", p / q);
+  return 0;
+}
