@@ -72,8 +72,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return Value(section, key).value_or(std::string(default_value));
 }
 
-int IniFile::ReadInteger(std::string_view section, std::string_view key,
-                         int default_value) const {
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int default_value) const {
   const std::optional<std::string> value = Value(section, key);
   return value ? ParseInteger(*value).value_or(default_value) : default_value;
 }

@@ -71,8 +71,7 @@ const OptionSpec kOptions[] = {
     {51, 55, "Font", "FontFace", T::kText, "", &O::font_face},
     {52, 54, "Font", "Font", T::kText, "", &O::font},
     {53, 56, "Font", "SetFontScale", T::kBool, "0", &O::set_font_scale},
-    {54, 57, "Font", "FontScale", T::kFloat, "3", &O::font_scale_position, 0, -1,
-     R::kFontScale},
+    {54, 57, "Font", "FontScale", T::kFloat, "3", &O::font_scale_position, 0, -1, R::kFontScale},
     {55, 59, "Font", "SubfontOutline", T::kBool, "0", &O::subfont_outline},
     {56, 60, "Font", "SubfontOutlineValue", T::kInteger, "2", &O::subfont_outline_value, 0, 8},
     {57, 61, "Font", "SubfontBlur", T::kBool, "0", &O::subfont_blur},
@@ -122,8 +121,8 @@ Options::Options() {
 
 std::span<const OptionSpec> OptionTable() { return kOptions; }
 
-void LoadOption(const OptionSpec& spec, const std::optional<std::string>& stored,
-                Options& options, bool opacity_supported) {
+void LoadOption(const OptionSpec& spec, const std::optional<std::string>& stored, Options& options,
+                bool opacity_supported) {
   switch (spec.rule) {
     case R::kTransparency:
       if (!opacity_supported) {
@@ -137,9 +136,11 @@ void LoadOption(const OptionSpec& spec, const std::optional<std::string>& stored
     case R::kMixerProfile: {
       const std::string name = stored.value_or(std::string(spec.default_value));
       const auto& profiles = options.mixer_profiles;
-      const auto it = std::find_if(profiles.begin(), profiles.end(),
-                                   [&](const std::string& p) { return EqualsIgnoringCase(p, name); });
-      Held<int>(spec, options) = it == profiles.end() ? -1 : static_cast<int>(it - profiles.begin());
+      const auto it = std::find_if(profiles.begin(), profiles.end(), [&](const std::string& p) {
+        return EqualsIgnoringCase(p, name);
+      });
+      Held<int>(spec, options) =
+          it == profiles.end() ? -1 : static_cast<int>(it - profiles.begin());
       return;
     }
     case R::kFontScale: {

@@ -121,8 +121,8 @@ enum class OptionRule {
   kMixerProfile,  // the profile's name matched on load, its index written
 };
 
-using OptionHolder = std::variant<std::monostate, std::string Options::*, bool Options::*,
-                                  int Options::*>;
+using OptionHolder =
+    std::variant<std::monostate, std::string Options::*, bool Options::*, int Options::*>;
 
 struct OptionSpec {
   int number{};          // 1..62: the load order
@@ -142,8 +142,8 @@ std::span<const OptionSpec> OptionTable();
 
 // Sets an option from its stored text; a missing or unreadable text gives the default.
 // Without window opacity the transparency option is not read and stays off.
-void LoadOption(const OptionSpec& spec, const std::optional<std::string>& stored,
-                Options& options, bool opacity_supported = true);
+void LoadOption(const OptionSpec& spec, const std::optional<std::string>& stored, Options& options,
+                bool opacity_supported = true);
 
 // The text an option is stored as.
 std::string StoredOption(const OptionSpec& spec, const Options& options);

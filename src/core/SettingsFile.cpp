@@ -10,11 +10,11 @@
 namespace orv {
 namespace {
 
-constexpr History kHistoryLoadOrder[] = {History::kFiles, History::kSubtitles,
-                                         History::kParameters, History::kDVDFolders};
+constexpr History kHistoryLoadOrder[] = {History::kFiles, History::kSubtitles, History::kParameters,
+                                         History::kDVDFolders};
 // Saving appends missing sections in this order.
-constexpr History kHistorySaveOrder[] = {History::kParameters, History::kFiles,
-                                         History::kSubtitles, History::kDVDFolders};
+constexpr History kHistorySaveOrder[] = {History::kParameters, History::kFiles, History::kSubtitles,
+                                         History::kDVDFolders};
 constexpr int kLastOptionBeforeHistories = 10;
 
 std::string ItemKey(size_t index) { return "Item" + std::to_string(index + 1); }

@@ -14,7 +14,7 @@
 namespace orv {
 
 struct SubprocessSpec {
-  std::string program;  // a path; it is not searched on PATH
+  std::string program;                 // a path; it is not searched on PATH
   std::vector<std::string> arguments;  // without the program name
   std::string working_folder;          // empty: the parent's
   int nice = 0;  // applied after the start; a raise the system refuses leaves it at 0

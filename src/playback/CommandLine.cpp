@@ -63,8 +63,8 @@ std::string GeometryFilters(const std::string& media, const Options& o,
   int width = *probed_width;
   int height = *probed_height;
   std::string crop;
-  if (o.pan_scan && PanScanWidth(width, height, o.pan_scan_value, context.screen_width,
-                                 context.screen_height)) {
+  if (o.pan_scan &&
+      PanScanWidth(width, height, o.pan_scan_value, context.screen_width, context.screen_height)) {
     crop = "crop=" + std::to_string(width) + ",";
   }
   std::string chain;
@@ -197,7 +197,8 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
     cmd += " -font \"" + o.font + "\"";
     if (!o.sub_cp.empty()) cmd += " -subcp " + o.sub_cp;
   }
-  if (o.set_font_scale) cmd += " -subfont-text-scale " + FormatFloat(GetFontScale(o.font_scale_position));
+  if (o.set_font_scale)
+    cmd += " -subfont-text-scale " + FormatFloat(GetFontScale(o.font_scale_position));
   if (o.subfont_outline) cmd += " -subfont-outline " + FormatFloat(o.subfont_outline_value);
   if (o.subfont_blur) cmd += " -subfont-blur " + FormatFloat(o.subfont_blur_value);
 

@@ -14,8 +14,8 @@
 namespace orv {
 
 struct MediaProbeResult {
-  bool success = false;             // false only when the player could not be started
-  std::vector<std::string> lines;   // the "ID_name=value" lines, in order
+  bool success = false;            // false only when the player could not be started
+  std::vector<std::string> lines;  // the "ID_name=value" lines, in order
 };
 
 struct ZipSubtitleResult {

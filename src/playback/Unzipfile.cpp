@@ -99,8 +99,8 @@ std::unique_ptr<TUnZipFileStream> TUnZipFile::OpenCurrentMember(std::string* err
 
 std::string TUnZipFile::ExtractCurrentMember(const std::string& folder) {
   if (!IsSafeMemberName(current_.Name)) {
-    return "The archive " + path_ + " holds a member whose name leaves its folder: " +
-           current_.Name;
+    return "The archive " + path_ +
+           " holds a member whose name leaves its folder: " + current_.Name;
   }
   std::string error;
   const std::unique_ptr<TUnZipFileStream> stream = OpenCurrentMember(&error);
@@ -109,8 +109,8 @@ std::string TUnZipFile::ExtractCurrentMember(const std::string& folder) {
   const std::string target = folder + current_.Name;
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(target.c_str());
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
+  const int fd =
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return "Cannot create file " + target + ". " + SystemErrorText(errno);
 
   char buffer[65536];

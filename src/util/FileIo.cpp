@@ -86,7 +86,8 @@ int WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (::realpath(path.c_str(), resolved) != nullptr) target = resolved;
   }
   const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   if (const int error = CreateFolders(folder)) return error;
 
   std::string temp = folder + "." + target.substr(folder.size()) + ".XXXXXX";

@@ -79,11 +79,11 @@ std::string_view DrivePart(std::string_view path, PathStyle style) {
 std::string RelativeTo(std::string_view folder, std::string_view path, PathStyle style) {
   const std::string_view folder_drive = DrivePart(folder, style);
   const std::string_view path_drive = DrivePart(path, style);
-  if (folder_drive.empty() || path_drive.empty() ||
-      !EqualsIgnoringCase(folder_drive, path_drive)) {
+  if (folder_drive.empty() || path_drive.empty() || !EqualsIgnoringCase(folder_drive, path_drive)) {
     return std::string(path);
   }
-  const auto folder_names = SplitNames(FolderPart(folder.substr(folder_drive.size()), style), style);
+  const auto folder_names =
+      SplitNames(FolderPart(folder.substr(folder_drive.size()), style), style);
   const auto path_names = SplitNames(FolderPart(path.substr(path_drive.size()), style), style);
   size_t shared = 0;
   while (shared < folder_names.size() && shared < path_names.size() &&
@@ -110,10 +110,10 @@ std::string FullPath(std::string_view folder, std::string_view entry, PathStyle 
     for (char& c : base) c = c == '/' ? '\\' : c;
   }
   std::string joined;
-  const bool full = style == PathStyle::kWindows
-                        ? (text.size() >= 3 && text[1] == ':' && text[2] == '\\') ||
-                              text.starts_with("\\\\")
-                        : text.starts_with('/');
+  const bool full =
+      style == PathStyle::kWindows
+          ? (text.size() >= 3 && text[1] == ':' && text[2] == '\\') || text.starts_with("\\\\")
+          : text.starts_with('/');
   if (full) {
     joined = text;
   } else if (style == PathStyle::kWindows && text.starts_with('\\')) {

@@ -203,8 +203,8 @@ std::optional<std::string> ReadVersionResource(const std::string& file_name, siz
   std::vector<Section> sections;
   for (size_t i = 0; i < section_count; ++i) {
     const size_t at = i * 40;
-    sections.push_back({U32(*table, at + 12), U32(*table, at + 8), U32(*table, at + 16),
-                        U32(*table, at + 20)});
+    sections.push_back(
+        {U32(*table, at + 12), U32(*table, at + 8), U32(*table, at + 16), U32(*table, at + 20)});
   }
   const std::optional<uint64_t> tree_offset = RvaToOffset(sections, resource_rva);
   if (!tree_offset) return std::nullopt;
@@ -218,8 +218,7 @@ std::optional<std::string> ReadVersionResource(const std::string& file_name, siz
   if (!by_type || !(*by_type & kSubdirectory)) return std::nullopt;
   const std::optional<uint32_t> by_name = DirectoryEntry(*tree, *by_type & ~kSubdirectory, {});
   if (!by_name || !(*by_name & kSubdirectory)) return std::nullopt;
-  const std::optional<uint32_t> by_language =
-      DirectoryEntry(*tree, *by_name & ~kSubdirectory, {});
+  const std::optional<uint32_t> by_language = DirectoryEntry(*tree, *by_name & ~kSubdirectory, {});
   if (!by_language || (*by_language & kSubdirectory) || !Fits(*tree, *by_language, 8)) {
     return std::nullopt;
   }
@@ -227,7 +226,8 @@ std::optional<std::string> ReadVersionResource(const std::string& file_name, siz
   const uint32_t data_size = U32(*tree, *by_language + 4);
   const std::optional<uint64_t> data_offset = RvaToOffset(sections, data_rva);
   if (!data_offset) return std::nullopt;
-  return file.Read(*data_offset, std::min<size_t>({size_t{data_size}, max_bytes, kMaxResourceBytes}));
+  return file.Read(*data_offset,
+                   std::min<size_t>({size_t{data_size}, max_bytes, kMaxResourceBytes}));
 }
 
 std::optional<FixedFileVersion> ParseFixedFileVersion(std::string_view resource) {

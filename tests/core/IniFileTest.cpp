@@ -32,8 +32,8 @@ TEST(IniFileTest, ReadingKeepsSectionsAndLinesAsTheyStand) {
 }
 
 TEST(IniFileTest, TypedReadsFallBackToTheDefault) {
-  const IniFile ini = Parse(
-      "[S]\nempty=\nhex=0x20\ndollar=$20\nword=true\nnum=2\nneg=-5\nfloat=1.6\ncomma=2,5\n");
+  const IniFile ini =
+      Parse("[S]\nempty=\nhex=0x20\ndollar=$20\nword=true\nnum=2\nneg=-5\nfloat=1.6\ncomma=2,5\n");
   EXPECT_EQ(ini.ReadString("S", "empty", "d"), "");
   EXPECT_EQ(ini.ReadString("S", "missing", "d"), "d");
   EXPECT_EQ(ini.ReadInteger("S", "hex", 0), 32);

@@ -50,8 +50,9 @@ TEST(OptionTableTest, ClampsTrackBarsToTheirRanges) {
     const char* key;
     int min;
     int max;
-  } ranges[] = {{"PanScanValue", 0, 100}, {"Volume", 0, 255},         {"ExtraStereoVal", 0, 50},
-                {"MPlayerPriority", 0, 4}, {"SubfontOutlineValue", 0, 8}, {"SubfontBlurValue", 0, 8}};
+  } ranges[] = {{"PanScanValue", 0, 100},      {"Volume", 0, 255},
+                {"ExtraStereoVal", 0, 50},     {"MPlayerPriority", 0, 4},
+                {"SubfontOutlineValue", 0, 8}, {"SubfontBlurValue", 0, 8}};
   for (const auto& range : ranges) {
     const auto table = OptionTable();
     const auto spec = std::find_if(table.begin(), table.end(),

@@ -12,7 +12,8 @@ using testing::TempFolder;
 TEST(ProfileFileTest, ChangesOnlyTheLinesItWrites) {
   TempFolder folder;
   const std::string path = folder.Write(
-      "orv.ini", "; kept\r\n[Main]\r\nA=1\r\n\r\n[Files]\r\nitem1=old\r\nX=y\r\n\r\n[Font]\r\nF=1\r\n");
+      "orv.ini",
+      "; kept\r\n[Main]\r\nA=1\r\n\r\n[Files]\r\nitem1=old\r\nX=y\r\n\r\n[Font]\r\nF=1\r\n");
   ProfileFile file(path);
   file.WriteString("FILES", "Item1", "new");
   file.WriteString("Files", "Item2", "second");

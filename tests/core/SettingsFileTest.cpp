@@ -39,7 +39,8 @@ TEST(UserProfileFolderTest, FollowsTheEnvironmentRules) {
       {{}, kWin, ""},
       {{{"USERPROFILE", "/srv/anna"}, {"HOME", "/home/anna"}}, PathStyle::kPosix, "/srv/anna/"},
       {{{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/home/anna"}}, PathStyle::kPosix, "/cfg/orvane/"},
-      {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/anna"}}, PathStyle::kPosix,
+      {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/anna"}},
+       PathStyle::kPosix,
        "/home/anna/.config/orvane/"},
       {{{"HOME", "/home/anna/"}}, PathStyle::kPosix, "/home/anna/.config/orvane/"},
       {{}, PathStyle::kPosix, ""},
@@ -62,8 +63,7 @@ TEST(DataFilePathTest, PrefersThePerUserFolderWhenThereIsOne) {
 // A program folder and a per-user folder in a temp folder, and the exit sequence's saves.
 class SettingsFileTest : public ::testing::Test {
  protected:
-  SettingsFileTest()
-      : folders_{temp_.Path() + "program/", temp_.Path() + "profile/"} {
+  SettingsFileTest() : folders_{temp_.Path() + "program/", temp_.Path() + "profile/"} {
     std::filesystem::create_directories(folders_.program_folder);
   }
 
@@ -118,9 +118,8 @@ TEST_F(SettingsFileTest, AFreshFolderGetsEveryDefaultInTheStatedOrder) {
   EXPECT_EQ(options.volume, 100);
   EXPECT_EQ(options.title, "1");
   EXPECT_EQ(Exit(options), "");
-  EXPECT_EQ(TempFolder::Read(ProgramIni()), std::string(kDefaultFile) +
-                                                EmptyHistory("Parameters") + "\r\n" +
-                                                EmptyHistory("Files") + "\r\n" +
+  EXPECT_EQ(TempFolder::Read(ProgramIni()), std::string(kDefaultFile) + EmptyHistory("Parameters") +
+                                                "\r\n" + EmptyHistory("Files") + "\r\n" +
                                                 EmptyHistory("Subtitles") + "\r\n" +
                                                 EmptyHistory("DVDFolders"));
   EXPECT_FALSE(std::filesystem::exists(folders_.user_profile_folder));
@@ -244,9 +243,11 @@ TEST_F(SettingsFileTest, CommentsAndStrayLinesDisappearAtTheNextExit) {
 
 TEST_F(SettingsFileTest, HistoriesStopAtTheFirstGapAndKeepTheLastTen) {
   std::string twelve = "[Files]\r\n";
-  for (int i = 1; i <= 12; ++i) twelve += "Item" + std::to_string(i) + "=f" + std::to_string(i) + "\r\n";
-  temp_.Write("program/orv.ini",
-              twelve + "[Subtitles]\r\nItem1=a\r\nItem2=\r\nItem3=c\r\n[parameters]\r\nitem1=-fs\r\n");
+  for (int i = 1; i <= 12; ++i)
+    twelve += "Item" + std::to_string(i) + "=f" + std::to_string(i) + "\r\n";
+  temp_.Write(
+      "program/orv.ini",
+      twelve + "[Subtitles]\r\nItem1=a\r\nItem2=\r\nItem3=c\r\n[parameters]\r\nitem1=-fs\r\n");
   Options options = Load();
   EXPECT_EQ(options.HistoryList(History::kFiles).size(), 12u);
   EXPECT_THAT(options.HistoryList(History::kSubtitles), ElementsAre("a"));

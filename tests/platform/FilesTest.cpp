@@ -19,8 +19,8 @@ TEST(IsLocalDiskTest, JudgesByTheFileSystemThatHoldsThePath) {
   TempFolder folder;
   EXPECT_TRUE(IsLocalDisk(folder.Write("a.avi", "")));
   EXPECT_TRUE(IsLocalDisk(folder.File("not/yet/there.avi")));  // judged by its folder
-  EXPECT_TRUE(IsLocalDisk("/dev/shm/x.avi"));                    // tmpfs
-  EXPECT_FALSE(IsLocalDisk("/proc/self/status"));                // neither disk nor memory
+  EXPECT_TRUE(IsLocalDisk("/dev/shm/x.avi"));                  // tmpfs
+  EXPECT_FALSE(IsLocalDisk("/proc/self/status"));              // neither disk nor memory
   EXPECT_FALSE(IsLocalDisk("http://host/a.avi"));
   EXPECT_FALSE(IsLocalDisk("dvd://1"));
   EXPECT_FALSE(IsLocalDisk("relative/a.avi"));

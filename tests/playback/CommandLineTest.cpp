@@ -9,7 +9,7 @@ namespace {
 Options AllOff() {
   Options options;
   for (const OptionSpec& spec : OptionTable()) {
-    if (const auto* flag = std::get_if<bool Options::*>(&spec.holder)) options.**flag = false;
+    if (const auto* flag = std::get_if<bool Options::*>(&spec.holder)) options.** flag = false;
   }
   return options;
 }
@@ -23,16 +23,17 @@ struct Fixture {
   ZipSubtitleResult zip;
 
   CommandLineResult Build(const std::string& media, const std::string& second = "") {
-    const CommandLineServices services{
-        [](const std::string& path) {
-          // Fixed disks: C: and D: in Windows examples, everything under / otherwise.
-          return path.starts_with("C:") || path.starts_with("D:") || path.starts_with("/");
-        },
-        [this](const std::string&) {
-          ++probes;
-          return MediaProbeResult{probe_starts, probe_lines};
-        },
-        [this](const std::string&) { return zip; }};
+    const CommandLineServices services{[](const std::string& path) {
+                                         // Fixed disks: C: and D: in Windows examples, everything
+                                         // under / otherwise.
+                                         return path.starts_with("C:") || path.starts_with("D:") ||
+                                                path.starts_with("/");
+                                       },
+                                       [this](const std::string&) {
+                                         ++probes;
+                                         return MediaProbeResult{probe_starts, probe_lines};
+                                       },
+                                       [this](const std::string&) { return zip; }};
     return BuildCommandLine(media, second, options, context, services);
   }
   std::string Text(const std::string& media, const std::string& second = "") {
@@ -110,7 +111,9 @@ TEST(BuildCommandLineTest, GeometryFollowsThirtyTwoBitAspects) {
 
 TEST(BuildCommandLineTest, AProbeWithoutSizesGivesNoGeometry) {
   for (const std::vector<std::string>& lines :
-       std::vector<std::vector<std::string>>{{}, {"ID_VIDEO_WIDTH=720"}, {"ID_AUDIO_ID=0"},
+       std::vector<std::vector<std::string>>{{},
+                                             {"ID_VIDEO_WIDTH=720"},
+                                             {"ID_AUDIO_ID=0"},
                                              {"ID_VIDEO_WIDTH=x", "ID_VIDEO_HEIGHT=576"}}) {
     Fixture f;
     f.options.expand = f.options.graphic_eq = true;
@@ -146,8 +149,8 @@ TEST(BuildCommandLineTest, EdgeCases) {
       {"quoted path", [](Fixture&) {}, "/m/a b.avi", "", "\"/m/a b.avi\""},
       {"quoted url", [](Fixture&) {}, "http://h/a b", "", "\"http://h/a b\""},
       {"subtitle", [](Fixture&) {}, "/m/a.avi", "/m/a b.srt", "/m/a.avi -sub \"/m/a b.srt\""},
-      {"dvd device from the row", [](Fixture& f) { f.options.dvd_drive = "/dev/sr1"; },
-       "DVD://3", "/dev/sr0", "DVD://3 -dvd-device /dev/sr0"},
+      {"dvd device from the row", [](Fixture& f) { f.options.dvd_drive = "/dev/sr1"; }, "DVD://3",
+       "/dev/sr0", "DVD://3 -dvd-device /dev/sr0"},
       {"dvd device from the folder tab",
        [](Fixture& f) {
          f.context.media_tab = 2;
@@ -169,8 +172,8 @@ TEST(BuildCommandLineTest, EdgeCases) {
          f.options.slang = "en";
        },
        "/m/a.avi", "", "/m/a.avi"},
-      {"user -af stays without the filter block", [](Fixture& f) { f.options.parameters = "-af x"; },
-       "/m/a.avi", "", "/m/a.avi -af x"},
+      {"user -af stays without the filter block",
+       [](Fixture& f) { f.options.parameters = "-af x"; }, "/m/a.avi", "", "/m/a.avi -af x"},
       {"user -af heads the chain",
        [](Fixture& f) {
          f.options.parameters = "-af x -fs";
@@ -191,9 +194,8 @@ TEST(BuildCommandLineTest, EdgeCases) {
          f.options.eq_bands[0] = -15;
        },
        "/m/a.avi", "", "/m/a.avi -af equalizer=1.5:0:0:0:0:0:0:0:0:0,sub"},
-      {"a path that holds -vf keeps it",
-       [](Fixture& f) { f.options.post_processing = true; }, "/m/my-vfx.avi", "/s/x -vf y.srt",
-       "/m/my-vfx.avi -sub \"/s/x -vf y.srt\" -vf pp -autoq 10"},
+      {"a path that holds -vf keeps it", [](Fixture& f) { f.options.post_processing = true; },
+       "/m/my-vfx.avi", "/s/x -vf y.srt", "/m/my-vfx.avi -sub \"/s/x -vf y.srt\" -vf pp -autoq 10"},
       {"only a word of its own is an option",
        [](Fixture& f) {
          f.options.parameters = "-vfx 1 -vf scale";
@@ -206,7 +208,11 @@ TEST(BuildCommandLineTest, EdgeCases) {
          f.options.fullscreen = f.options.graphic_eq = true;
        },
        "/m/a.avi", "", "/m/a.avi  -fs -vf eq"},
-      {"volume only", [](Fixture& f) { f.options.custom_volume = true; f.options.volume = 80; },
+      {"volume only",
+       [](Fixture& f) {
+         f.options.custom_volume = true;
+         f.options.volume = 80;
+       },
        "/a", "", "/a -aop \"list=volume:volume=80\""},
       {"normalize only", [](Fixture& f) { f.options.normalize = true; }, "/a", "",
        "/a -aop \"list=volnorm\""},
@@ -243,7 +249,11 @@ TEST(BuildCommandLineTest, EdgeCases) {
          f.options.channels = 0;
        },
        "/a", "", "/a -channels 0"},
-      {"font alone", [](Fixture& f) { f.options.font = "arial.ttf"; f.options.sub_cp = ""; },
+      {"font alone",
+       [](Fixture& f) {
+         f.options.font = "arial.ttf";
+         f.options.sub_cp = "";
+       },
        "/a", "", "/a -font \"arial.ttf\""},
       {"font and code page", [](Fixture& f) { f.options.font = "arial.ttf"; }, "/a", "",
        "/a -font \"arial.ttf\" -subcp latin2"},
@@ -255,23 +265,24 @@ TEST(BuildCommandLineTest, EdgeCases) {
          f.options.subfont_blur_value = 3;
        },
        "/a", "", "/a -ontop -subfont-text-scale 2.6 -subfont-blur 3"},
-      {"cache for a stream", [](Fixture& f) { f.options.cache = f.options.dont_cache_harddisk = true; },
-       "http://h/s", "", "http://h/s -cache 1024"},
+      {"cache for a stream",
+       [](Fixture& f) { f.options.cache = f.options.dont_cache_harddisk = true; }, "http://h/s", "",
+       "http://h/s -cache 1024"},
       {"no cache on a local disk",
        [](Fixture& f) { f.options.cache = f.options.dont_cache_harddisk = true; }, "/m/a.avi", "",
        "/m/a.avi"},
-      {"the gate off writes no cache",
-       [](Fixture& f) { f.options.cache = true; }, "http://h/s", "", "http://h/s"},
+      {"the gate off writes no cache", [](Fixture& f) { f.options.cache = true; }, "http://h/s", "",
+       "http://h/s"},
       {"cache for a dvd",
        [](Fixture& f) {
          f.options.cache = f.options.dont_cache_harddisk = true;
          f.options.cache_size = "8192";
        },
        "dvd://1", "", "dvd://1 -cache 8192"},
-      {"proxy for a stream", [](Fixture& f) { f.options.http_proxy = "proxy:8080"; },
-       "http://h/s", "", "http_proxy://proxy:8080/http://h/s"},
-      {"no proxy for a file", [](Fixture& f) { f.options.http_proxy = "proxy:8080"; },
-       "/m/a.avi", "", "/m/a.avi"},
+      {"proxy for a stream", [](Fixture& f) { f.options.http_proxy = "proxy:8080"; }, "http://h/s",
+       "", "http_proxy://proxy:8080/http://h/s"},
+      {"no proxy for a file", [](Fixture& f) { f.options.http_proxy = "proxy:8080"; }, "/m/a.avi",
+       "", "/m/a.avi"},
       {"zip subtitle", [](Fixture& f) { f.zip.path = "/run/orvane/a b.srt"; }, "/m/a.avi",
        "/m/subs.Zip", "/m/a.avi -sub \"/run/orvane/a b.srt\""},
       {"zip without subtitle", [](Fixture&) {}, "/m/a.avi", "/m/subs.zip", "/m/a.avi"},

@@ -93,7 +93,8 @@ std::unique_ptr<PlayerProcess> StartFake(RecordingSink& sink, std::vector<std::s
 
 TEST(PlayerProcessTest, DeliversLinesInOrderAndThenTheExitCode) {
   RecordingSink sink;
-  auto player = StartFake(sink, {"out:a\\x00b\\r\\ncd\\n", "sleep:50", "out:ef\\rgh\\nlast", "exit:3"});
+  auto player =
+      StartFake(sink, {"out:a\\x00b\\r\\ncd\\n", "sleep:50", "out:ef\\rgh\\nlast", "exit:3"});
   EXPECT_EQ(sink.WaitForExit(), 3);
   EXPECT_THAT(sink.Lines(), ElementsAre(std::string("a\0b", 3), "cd", "efgh"));
 }
@@ -185,8 +186,7 @@ class RealPlayerTest : public ::testing::Test {
     const PlayerArgumentList arguments =
         ArgumentsForPlayer(text, PlayerKnowsAop(player_, folder_.Path()));
     last_text_ = arguments.text;
-    auto started =
-        PlayerProcess::Start({player_, arguments.arguments, folder_.Path(), 0}, sink);
+    auto started = PlayerProcess::Start({player_, arguments.arguments, folder_.Path(), 0}, sink);
     EXPECT_NE(started.player, nullptr);
     return std::move(started.player);
   }

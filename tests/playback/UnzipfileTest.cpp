@@ -41,7 +41,8 @@ class ExtractZipSubtitleTest : public ::testing::Test {
     return ExtractZipSubtitle(archive_, temp_);
   }
   size_t FilesIn(const std::string& folder) const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
 
   TempFolder root_;
@@ -51,7 +52,8 @@ class ExtractZipSubtitleTest : public ::testing::Test {
 
 TEST_F(ExtractZipSubtitleTest, UnpacksTheFirstSubtitleWhateverItsCase) {
   const ZipSubtitleResult first =
-      Extract({{"readme.txt", "hi"}, {"movie.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nSzia\r\n"},
+      Extract({{"readme.txt", "hi"},
+               {"movie.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nSzia\r\n"},
                {"movie.sub", "{1}{2}x"}});
   EXPECT_EQ(first.error, "");
   EXPECT_EQ(first.path, temp_ + "movie.srt");
@@ -95,8 +97,8 @@ TEST_F(ExtractZipSubtitleTest, UnreadableArchivesAreErrors) {
 }
 
 TEST_F(ExtractZipSubtitleTest, NothingIsWrittenOutsideTheTempFolder) {
-  for (const char* name : {"../evil.srt", "/tmp/orv-evil.srt", "a/../../evil.srt", "sub/../../evil.Srt",
-                           "../../../../../../../../tmp/orv-evil.srt"}) {
+  for (const char* name : {"../evil.srt", "/tmp/orv-evil.srt", "a/../../evil.srt",
+                           "sub/../../evil.Srt", "../../../../../../../../tmp/orv-evil.srt"}) {
     const ZipSubtitleResult result = Extract({{name, "pwned"}});
     EXPECT_NE(result.error, "") << name;
     EXPECT_EQ(result.path, "") << name;

@@ -45,12 +45,15 @@ std::string Unescape(const std::string& text) {
       continue;
     }
     const char next = text[++i];
-    if (next == 'n') out += '\n';
-    else if (next == 'r') out += '\r';
+    if (next == 'n')
+      out += '\n';
+    else if (next == 'r')
+      out += '\r';
     else if (next == 'x' && i + 2 < text.size()) {
       out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
       i += 2;
-    } else out += next;
+    } else
+      out += next;
   }
   return out;
 }

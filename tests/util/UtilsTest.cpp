@@ -51,10 +51,10 @@ TEST(IsInListTest, MatchesWholeEntriesIgnoringCase) {
     const char* list;
     bool found;
   } cases[] = {
-      {".M3U", ".MPL;.M3U", true},   {".m3u", ".MPL;.M3U", true},
-      {".M3", ".MPL;.M3U", false},   {"", ".MPL;.M3U", false},
-      {"", ".MPL;;.M3U", true},      {"", ".MPL;.M3U;", false},
-      {".M3U", ".MPL; .M3U", false}, {".ZIP", ".SRT;.SUB;.TXT;.ZIP;.VOB", true},
+      {".M3U", ".MPL;.M3U", true},    {".m3u", ".MPL;.M3U", true},
+      {".M3", ".MPL;.M3U", false},    {"", ".MPL;.M3U", false},
+      {"", ".MPL;;.M3U", true},       {"", ".MPL;.M3U;", false},
+      {".M3U", ".MPL; .M3U", false},  {".ZIP", ".SRT;.SUB;.TXT;.ZIP;.VOB", true},
       {".TXT", ".SRT\r\n.TXT", true},
   };
   for (const auto& c : cases) {
@@ -87,8 +87,8 @@ TEST(IsUrlTest, KnowsTheStreamSchemesOnly) {
   for (const char* url : {"http://a/b", "HTTP://a", "ftp://x", "mms://x", "rtsp://x", "rtp://x"}) {
     EXPECT_TRUE(IsUrl(url)) << url;
   }
-  for (const char* other : {"dvd://1", "https://a", "file:///a", "/home/a.avi", "http:/a",
-                            "xhttp://a", ""}) {
+  for (const char* other :
+       {"dvd://1", "https://a", "file:///a", "/home/a.avi", "http:/a", "xhttp://a", ""}) {
     EXPECT_FALSE(IsUrl(other)) << other;
   }
 }

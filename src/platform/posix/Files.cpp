@@ -26,8 +26,8 @@ bool PrivateFolder(const std::string& folder) {
 }
 
 bool IsRemovableDevice(dev_t device) {
-  const std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":" +
-                           std::to_string(minor(device)) + "/";
+  const std::string base =
+      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device)) + "/";
   // A partition's flag lives with its disk, one folder up.
   for (const char* candidate : {"removable", "../removable"}) {
     std::ifstream flag(base + candidate);
