@@ -1,14 +1,75 @@
-// The process entry of Orvane.
+// The process entry of Orvane: the application, the main window with its start-up steps,
+// the message loop, and the shut-down steps when the window closes.
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <memory>
+
+#include "DBusScreenSaver.h"
+#include "MainUnit.h"
+#include "PlayerArguments.h"
+#include "ProgramFolder.h"
+#include "SettingsFile.h"
+
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP close the main window the orderly way, as the user would, so
+// the settings are saved when the session ends or someone runs `killall orv`.
+int signal_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(signal_pipe[1], &byte, 1);
+}
+
+void CloseOnSignals(QWidget* window) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, window);
+  QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    char byte;
+    [[maybe_unused]] const ssize_t ignored = ::read(signal_pipe[0], &byte, 1);
+    window->close();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+// Window opacity needs a window system that composes windows.
+bool OpacitySupported() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  // The single-instance hand-off comes first, once it exists.
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvane"));
   QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Orvane"));
-  window.resize(480, 320);
-  window.show();
-  return QApplication::exec();
+
+  orv::DBusScreenSaver screen_saver;
+  orv::MainWindowEnvironment environment;
+  environment.folders = {orv::ProgramFolder(), orv::UserProfileFolder()};
+  environment.opacity_supported = OpacitySupported();
+  environment.screen_saver = &screen_saver;
+  environment.player = orv::FindPlayer(environment.folders.program_folder).value_or("");
+  for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
+
+  auto window = std::make_unique<orv::TORVMainForm>(environment);
+  CloseOnSignals(window.get());
+  window->FormCreate();
+  // The countdown dialog comes with the shutdown after playback.
+  window->show();
+  const int result = QApplication::exec();
+  window->FormDestroy();
+  return result;
 }

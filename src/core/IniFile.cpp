@@ -17,6 +17,17 @@ IniFile::IniFile(std::string path) : file_name_(std::move(path)) {
   if (const std::optional<std::string> text = ReadWholeFile(file_name_)) SetText(*text);
 }
 
+std::optional<IniFile> IniFile::Open(std::string path) {
+  IniFile ini;
+  ini.file_name_ = std::move(path);
+  if (const std::optional<std::string> text = ReadWholeFile(ini.file_name_)) {
+    ini.SetText(*text);
+  } else if (PathExists(ini.file_name_)) {
+    return std::nullopt;
+  }
+  return ini;
+}
+
 void IniFile::SetText(std::string_view text) {
   sections_.clear();
   for (std::string& line : SplitLines(text)) {

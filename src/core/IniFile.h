@@ -20,6 +20,8 @@ class IniFile {
   IniFile() = default;
   // Loads the file at `path` when it can be read; otherwise starts empty.
   explicit IniFile(std::string path);
+  // Like the constructor, but a file that exists and cannot be read gives nullopt.
+  static std::optional<IniFile> Open(std::string path);
 
   const std::string& FileName() const { return file_name_; }
 

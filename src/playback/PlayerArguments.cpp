@@ -41,6 +41,21 @@ std::optional<std::string> FindPlayer(const std::string& program_folder) {
   return std::nullopt;
 }
 
+std::string PlayerVersionFromBanner(std::string_view banner) {
+  banner = banner.substr(0, banner.find_first_of("\r\n"));
+  constexpr std::string_view kName = "MPlayer ";
+  if (!banner.starts_with(kName)) return {};
+  banner.remove_prefix(kName.size());
+  for (const std::string_view end : {", built with", " (C)"}) {
+    banner = banner.substr(0, banner.find(end));
+  }
+  return std::string(Trim(banner));
+}
+
+std::string ReadPlayerVersionOf(const std::string& player, const std::string& folder) {
+  return PlayerVersionFromBanner(RunAndCapture(player, "", folder).text);
+}
+
 bool PlayerKnowsAop(const std::string& player, const std::string& folder) {
   const CaptureResult listing = RunAndCapture(player, "-list-options", folder);
   bool lists_options = false;

@@ -21,6 +21,12 @@ namespace orv {
 // `mplayer` in the program folder when it is there, else the first on PATH.
 std::optional<std::string> FindPlayer(const std::string& program_folder);
 
+// The version in the player's banner: "MPlayer 1.5 (Debian), built with gcc-12 (C) ..."
+// gives "1.5 (Debian)", "MPlayer UNKNOWN-12 (C) 2000-2023 MPlayer Team" gives "UNKNOWN-12".
+std::string PlayerVersionFromBanner(std::string_view banner);
+// Starts the player without arguments and reads the version from its first line.
+std::string ReadPlayerVersionOf(const std::string& player, const std::string& folder);
+
 // Whether the player still accepts "-aop" (asks its option list; about 150 ms).
 bool PlayerKnowsAop(const std::string& player, const std::string& folder);
 

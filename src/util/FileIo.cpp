@@ -78,6 +78,11 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 int WriteFileAtomically(const std::string& path, std::string_view bytes) {
   std::string target = path;
   struct stat link {};

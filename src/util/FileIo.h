@@ -11,6 +11,8 @@ namespace orv {
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 bool FileExists(const std::string& path);
+// Anything at all at `path`, a folder or a dangling link included.
+bool PathExists(const std::string& path);
 
 // Writes `bytes` to a temporary file beside `path` and renames it over `path`, so a crash
 // leaves either the old or the new file whole, never a truncated one. Missing folders on the

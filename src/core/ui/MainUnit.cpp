@@ -1,0 +1,418 @@
+#include "MainUnit.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTreeView>
+
+#include "HistoryCombo.h"
+#include "Langunit.h"
+#include "PlayerArguments.h"
+#include "ResultUnit.h"
+#include "ScreenSaver.h"
+#include "Text.h"
+#include "Translation.h"
+#include "Utils.h"
+
+namespace orv {
+namespace {
+
+constexpr char kCaptionTemplate[] = "Orvane %v / MPlayer %m";
+constexpr double kTranslucentOpacity = 150.0 / 255.0;
+
+// The main window's texts: section, key and control, in the order they are applied.
+struct TextRow {
+  const char* section;
+  const char* key;
+  TextTarget (*target)(TORVMainForm&);
+};
+
+const TextRow kMainTexts[] = {
+    {"Main", "102", [](TORVMainForm& w) { return TextTarget{w.ActionBrowseFile}; }},
+    {"Main", "103", [](TORVMainForm& w) { return TextTarget{w.Label2}; }},
+    {"Main", "104", [](TORVMainForm& w) { return TextTarget{w.ActionBrowseSub}; }},
+    {"Main", "200", [](TORVMainForm& w) { return TextTarget{w.Label3}; }},
+    {"Main", "120", [](TORVMainForm& w) { return TextTarget{w.Label1}; }},
+    {"Main", "121", [](TORVMainForm& w) { return TextTarget{w.Label7}; }},
+    {"Main", "122", [](TORVMainForm& w) { return TextTarget{w.btnSelDVDFolder}; }},
+    {"Main", "130", [](TORVMainForm& w) { return TextTarget{w.Label5}; }},
+    {"Main", "131", [](TORVMainForm& w) { return TextTarget{w.Label6}; }},
+    {"Main", "201", [](TORVMainForm& w) { return TextTarget{w.ActionSettings}; }},
+    {"Main", "300", [](TORVMainForm& w) { return TextTarget{w.ActionStart}; }},
+    {"Main", "301", [](TORVMainForm& w) { return TextTarget{w.ActionStop}; }},
+    {"Main", "400", [](TORVMainForm& w) { return TextTarget{w.btnHelp}; }},
+    {"OpenDialogs", "100", [](TORVMainForm& w) { return TextTarget{w.OpenDialog}; }},
+    {"OpenDialogs", "200", [](TORVMainForm& w) { return TextTarget{w.OpenSubDialog}; }},
+    {"Playlist", "100", [](TORVMainForm& w) { return TextTarget{w.ActionPlToggle}; }},
+    {"Playlist", "101", [](TORVMainForm& w) { return TextTarget{w.ActionPlAdd}; }},
+    {"Playlist", "102", [](TORVMainForm& w) { return TextTarget{w.ActionPlDel}; }},
+    {"Playlist", "103", [](TORVMainForm& w) { return TextTarget{w.ActionPlUp}; }},
+    {"Playlist", "104", [](TORVMainForm& w) { return TextTarget{w.ActionPlDown}; }},
+    {"Playlist", "200", [](TORVMainForm& w) { return TextTarget{w.lbPlaylist->header(), 0}; }},
+    {"Playlist", "201", [](TORVMainForm& w) { return TextTarget{w.lbPlaylist->header(), 1}; }},
+    {"Playlist", "300", [](TORVMainForm& w) { return TextTarget{w.ActionPlClear}; }},
+    {"Playlist", "301", [](TORVMainForm& w) { return TextTarget{w.ActionPlLoad}; }},
+    {"Playlist", "302", [](TORVMainForm& w) { return TextTarget{w.ActionPlSave}; }},
+    {"Playlist", "303", [](TORVMainForm& w) { return TextTarget{w.ActionPlSaveRelative}; }},
+    {"Settings", "200", [](TORVMainForm& w) { return TextTarget{w.cbFullscreen}; }},
+    {"Settings", "201", [](TORVMainForm& w) { return TextTarget{w.cbLoop}; }},
+    {"Settings", "202", [](TORVMainForm& w) { return TextTarget{w.cbIdx}; }},
+    {"Settings", "203", [](TORVMainForm& w) { return TextTarget{w.cbShutdown}; }},
+    {"Settings", "206", [](TORVMainForm& w) { return TextTarget{w.cbCustomVolume}; }},
+    {"Settings", "208", [](TORVMainForm& w) { return TextTarget{w.cbOnTop}; }},
+    {"Settings", "209", [](TORVMainForm& w) { return TextTarget{w.Label8}; }},
+};
+
+bool IsStartSwitch(const std::string& argument) {
+  return argument.size() == 6 && (argument[0] == '-' || argument[0] == '/') &&
+         EqualsIgnoringCase(std::string_view(argument).substr(1), "start");
+}
+
+}  // namespace
+
+TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
+    : QWidget(parent), environment_(std::move(environment)) {
+  setObjectName(QStringLiteral("ORVMainForm"));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kExpandedHeight);
+  // The layout is designed for an 8-point sans serif of 11 pixels; a condensed face keeps the
+  // Hungarian texts inside their places.
+  QFont designed = font();
+  designed.setPixelSize(11);
+  designed.setStretch(QFont::SemiCondensed);
+  setFont(designed);
+  show_message = [this](const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
+    box.exec();
+  };
+  BuildActions();
+  BuildControls();
+  SetTabOrder();
+  ApplyCaption();
+
+  connect(tcMedia, &QTabBar::currentChanged, this, [this] { tcMediaChange(); });
+  connect(tbVolume, &QSlider::valueChanged, lVolume,
+          [this](int value) { lVolume->setText(QString::number(value)); });
+  connect(cbCustomVolume, &QCheckBox::toggled, this, [this](bool on) {
+    tbVolume->setEnabled(on);
+    lVolume->setEnabled(on);
+  });
+  connect(cbOnTop, &QCheckBox::toggled, this, [this](bool on) { ApplyOnTop(on); });
+  connect(ActionPlToggle, &QAction::triggered, this, [this] { TogglePlaylistPanel(); });
+  connect(ActionShowResultWindow, &QAction::triggered, this, [this] {
+    if (result_form_ != nullptr) result_form_->show();
+  });
+  // Start, Stop and the playlist editing actions get their bodies with playback.
+  tcMediaChange();
+}
+
+TORVMainForm::~TORVMainForm() {
+  if (version_reader_.joinable()) version_reader_.join();
+}
+
+void TORVMainForm::FormCreate() {
+  // 1.-3. The run-time state starts as built; the playlist columns follow the header.
+  // 4. The settings file.
+  settings_ = OpenSettings(environment_.folders);
+  // 5.-6. The settings panel and its information text come with the settings panel.
+  // 7. The language.
+  Languages().SetProgramFolder(environment_.folders.program_folder);
+  Languages().LoadLanguage(settings_.ReadString("Main", "Language", "enu"));
+  Languages().ListLanguages();  // the settings panel's language list
+  // 8. Texts.
+  TranslateMainWindow();
+  // 9. The equalizer window comes with the equalizer.
+  // 10. Every option, the histories, the focus, the media tab and the playlist panel.
+  LoadOptions(settings_, options_, environment_.opacity_supported);
+  LoadOptionsIntoControls();
+  // 11. The default playlist comes with the playlist files.
+  // 12. The output window.
+  result_form_ = new TResultForm(this);
+  // 13. Dropped files come with media selection.
+  // 14. The stored on-top state.
+  ApplyOnTop(cbOnTop->isChecked());
+  // 15. Opaque while the program is in front, translucent behind another one.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+    if (s == Qt::ApplicationActive && transparent_state_) ApplyTransparency(false);
+    if (s != Qt::ApplicationActive && options_.transparency) ApplyTransparency(true);
+  });
+  ReadPlayerVersion();
+  // 16. The command line.
+  HandleArguments();
+}
+
+void TORVMainForm::FormDestroy() {
+  // 1. Stopping a running player comes with playback.
+  // 2.-3. Every option into the settings file, saved with the per-user fallback.
+  StoreControlsIntoOptions();
+  options_.language = Languages().CurrentLanguage();
+  StoreOptions(options_, settings_);
+  const SettingsSaveResult saved = SaveSettings(std::move(settings_), environment_.folders);
+  settings_ = IniFile();
+  // A failure is reported, and the histories and the playlist are still saved: their own
+  // files may well be writable.
+  if (!saved.error.empty()) ReportError(saved.error);
+  // 4. The output window goes with the main window.
+  // 5. The history lists.
+  if (const std::string error = SaveHistories(saved.history_path, options_); !error.empty()) {
+    ReportError(error);
+  }
+  // 6. The default playlist comes with the playlist files.
+  // 7. The language files.
+  Languages().UnloadLanguage();
+}
+
+void TORVMainForm::ReportError(const std::string& text) {
+  show_message(QApplication::applicationName(), FromBytes(text));
+}
+
+void TORVMainForm::LoadOptionsIntoControls() {
+  const Options& o = options_;
+  // Options 2 to 10; a check box whose state changes runs its reaction.
+  comboFile->setEditText(FromBytes(o.last_file));
+  comboSub->setEditText(FromBytes(o.last_sub_file));
+  comboParams->setEditText(FromBytes(o.parameters));
+  cbFullscreen->setChecked(o.fullscreen);
+  cbIdx->setChecked(o.idx);
+  cbShutdown->setChecked(o.shutdown);
+  cbOnTop->setChecked(o.on_top);
+  cbLoop->setChecked(o.loop);
+  cbAspect->setEditText(FromBytes(o.movie_aspect));
+  // The histories; the texts above stay.
+  comboFile->SetHistory(o.HistoryList(History::kFiles));
+  comboSub->SetHistory(o.HistoryList(History::kSubtitles));
+  comboParams->SetHistory(o.HistoryList(History::kParameters));
+  comboDVDFolder->SetHistory(o.HistoryList(History::kDVDFolders));
+  // Options 11 to 59 that the main window holds.
+  comboDVDFolder->setEditText(FromBytes(o.last_dvd_folder));
+  comboTitle->setEditText(FromBytes(o.title));
+  comboALang->setEditText(FromBytes(o.alang));
+  comboSLang->setEditText(FromBytes(o.slang));
+  cbCustomVolume->setChecked(o.custom_volume);
+  lVolume->setText(QString::number(tbVolume->value()));
+  tbVolume->setValue(o.volume);
+  // 60.-62. The focus, the media tab with its reaction, the playlist panel.
+  comboFile->setFocus();
+  const QSignalBlocker quiet(tcMedia);
+  tcMedia->setCurrentIndex(o.input_media);
+  if (o.input_media > 0) comboTitle->setFocus();
+  tcMediaChange();
+  if (o.playlist != playlist_visible_) TogglePlaylistPanel();
+}
+
+void TORVMainForm::StoreControlsIntoOptions() {
+  Options& o = options_;
+  o.last_file = ToBytes(comboFile->currentText());
+  o.last_sub_file = ToBytes(comboSub->currentText());
+  o.parameters = ToBytes(comboParams->currentText());
+  o.fullscreen = cbFullscreen->isChecked();
+  o.idx = cbIdx->isChecked();
+  o.shutdown = cbShutdown->isChecked();
+  o.on_top = cbOnTop->isChecked();
+  o.loop = cbLoop->isChecked();
+  o.movie_aspect = ToBytes(cbAspect->currentText());
+  o.last_dvd_folder = ToBytes(comboDVDFolder->currentText());
+  o.title = ToBytes(comboTitle->currentText());
+  o.alang = ToBytes(comboALang->currentText());
+  o.slang = ToBytes(comboSLang->currentText());
+  o.custom_volume = cbCustomVolume->isChecked();
+  o.volume = tbVolume->value();
+  o.input_media = tcMedia->currentIndex();
+  o.playlist = playlist_visible_;
+  o.HistoryList(History::kFiles) = comboFile->History();
+  o.HistoryList(History::kSubtitles) = comboSub->History();
+  o.HistoryList(History::kParameters) = comboParams->History();
+  o.HistoryList(History::kDVDFolders) = comboDVDFolder->History();
+}
+
+void TORVMainForm::tcMediaChange() {
+  const int tab = tcMedia->currentIndex();
+  for (QWidget* w : {static_cast<QWidget*>(comboFile), static_cast<QWidget*>(btnSelFile),
+                     static_cast<QWidget*>(Label2), static_cast<QWidget*>(comboSub),
+                     static_cast<QWidget*>(btnSelSub)}) {
+    w->setVisible(tab == 0);
+  }
+  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(comboTitle),
+                     static_cast<QWidget*>(Label5), static_cast<QWidget*>(comboALang),
+                     static_cast<QWidget*>(Label6), static_cast<QWidget*>(comboSLang)}) {
+    w->setVisible(tab > 0);
+  }
+  for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(comboDVDFolder),
+                     static_cast<QWidget*>(btnSelDVDFolder)}) {
+    w->setVisible(tab == 2);
+  }
+  if (tab == 0) comboFile->setFocus();
+  if (tab == 1 || tab == 2) comboTitle->setFocus();
+}
+
+void TORVMainForm::TogglePlaylistPanel() {
+  playlist_visible_ = !playlist_visible_;
+  setFixedSize(kClientWidth, playlist_visible_ ? kExpandedHeight : kCollapsedHeight);
+  for (QAction* action : {ActionPlDel, ActionPlUp, ActionPlDown}) {
+    action->setVisible(playlist_visible_);
+  }
+  lbPlaylist->setVisible(playlist_visible_);
+}
+
+void TORVMainForm::ApplyOnTop(bool on) {
+  if (on == on_top_state_) return;
+  // The settings panel comes first; the main window follows and is activated.
+  for (QWidget* window : {settings_form_, static_cast<QWidget*>(this)}) {
+    if (window == nullptr) continue;
+    const bool shown = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown) window->show();
+  }
+  if (isVisible()) activateWindow();
+  on_top_state_ = on;
+}
+
+void TORVMainForm::ApplyTransparency(bool on) {
+  if (on == transparent_state_) return;
+  if (environment_.opacity_supported) {
+    for (QWidget* window : {static_cast<QWidget*>(this), settings_form_,
+                            static_cast<QWidget*>(result_form_)}) {
+      if (window != nullptr) window->setWindowOpacity(on ? kTranslucentOpacity : 1.0);
+    }
+  }
+  transparent_state_ = on;
+}
+
+void TORVMainForm::ShowErrorBox(const QString& text) {
+  show_message(QStringLiteral("Orv - ") + FromBytes(LangText("Errors", "103", "Hiba")), text);
+}
+
+void TORVMainForm::SetPlaying(bool value) {
+  playing_ = value;
+  ActionStart->setEnabled(!value);
+  ActionStop->setVisible(value);
+  lbPlaylist->setEnabled(!value);
+  for (QAction* action : {ActionPlToggle, ActionPlAdd, ActionPlDel, ActionPlUp, ActionPlDown}) {
+    action->setEnabled(!value);
+  }
+  if (environment_.screen_saver != nullptr) {
+    if (value && options_.disable_scr_saver) {
+      environment_.screen_saver->Inhibit();
+    } else {
+      environment_.screen_saver->Release();
+    }
+  }
+}
+
+void TORVMainForm::SetMediaFile(const QString& path) {
+  comboFile->setEditText(path);
+  comboSub->setEditText(QString());
+}
+
+void TORVMainForm::ApplyCaption() {
+  std::string caption = LangText("Main", "100", kCaptionTemplate);
+  ReplaceAll(caption, "%v", ORV_VERSION);
+  ReplaceAll(caption, "%m", player_version_);
+  setWindowTitle(FromBytes(caption));
+}
+
+void TORVMainForm::SetPlayerVersion(const std::string& version) {
+  player_version_ = version;
+  ApplyCaption();
+}
+
+void TORVMainForm::TranslateMainWindow() {
+  ApplyCaption();
+  // Tab titles do not fall back to English.
+  const char* tab_keys[] = {"101", "110", "111"};
+  for (int tab = 0; tab < 3; ++tab) {
+    const std::string title = LangText("Main", tab_keys[tab], "");
+    if (!title.empty()) tcMedia->setTabText(tab, FromBytes(title));
+  }
+  for (const TextRow& row : kMainTexts) TranslateComponent(row.target(*this), row.section, row.key);
+  if (const QString filter = TranslatedText("OpenDialogs", "201"); !filter.isEmpty()) {
+    SetDialogFilter(OpenSubDialog, filter);
+  }
+  if (const QString title = TranslatedText("Playlist", "400"); !title.isEmpty()) {
+    OpenPlDialog->setWindowTitle(title);
+  }
+  if (const QString title = TranslatedText("Playlist", "401"); !title.isEmpty()) {
+    SavePlDialog->setWindowTitle(title);
+  }
+  FitTexts();
+}
+
+void TORVMainForm::FitTexts() {
+  // Labels and check boxes take the width their text needs; where a text is longer than its
+  // designed place, the columns of the option rows move right to make room.
+  for (QLabel* label : {Label1, Label2, Label3, Label5, Label6, Label7, Label8}) label->adjustSize();
+  for (QCheckBox* box : {cbFullscreen, cbShutdown, cbCustomVolume, cbLoop, cbOnTop, cbIdx}) {
+    box->adjustSize();
+  }
+  constexpr int kGap = 4;
+  const auto right = [](const QWidget* w) { return w->x() + w->width(); };
+  const int second = std::max({112, right(cbFullscreen) + kGap, right(cbLoop) + kGap,
+                               right(cbIdx) + kGap});
+  for (QWidget* w : {static_cast<QWidget*>(cbShutdown), static_cast<QWidget*>(cbOnTop),
+                     static_cast<QWidget*>(cbAspect)}) {
+    w->move(second, w->y());
+  }
+  Label8->move(right(cbAspect) + 7, Label8->y());
+  cbCustomVolume->move(std::max(288, right(cbShutdown) + kGap), cbCustomVolume->y());
+
+  // A button grows to its text: those at the right edge to the left, the others to the right.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    const QString text = QString(button->text()).remove(QLatin1Char('&'));
+    const int needed = button->fontMetrics().horizontalAdvance(text) + 10;
+    const int designed = button->property("designedWidth").toInt();
+    const int width = std::max(designed, needed);
+    const int anchored_right = button->property("designedRight").toInt();
+    const int parent_left = button->parentWidget()->mapTo(this, QPoint(0, 0)).x();
+    const bool right_column = parent_left + anchored_right >= kClientWidth - 16;
+    button->setGeometry(right_column ? anchored_right - width : button->x(), button->y(), width,
+                        button->height());
+  }
+}
+
+void TORVMainForm::ReadPlayerVersion() {
+  if (environment_.player.empty()) return;
+  // The player takes a moment to answer; the window does not wait for it.
+  QPointer<TORVMainForm> self(this);
+  version_reader_ = std::thread([self, player = environment_.player,
+                                 folder = environment_.folders.program_folder] {
+    const std::string version = ReadPlayerVersionOf(player, folder);
+    QMetaObject::invokeMethod(qApp, [self, version] {
+      if (self) self->SetPlayerVersion(version);
+    }, Qt::QueuedConnection);
+  });
+}
+
+void TORVMainForm::HandleArguments() {
+  const std::vector<std::string>& arguments = environment_.arguments;
+  if (arguments.empty()) return;
+  // A playlist file as the first argument is loaded with the playlist files.
+  SetMediaFile(FromBytes(arguments.front()));
+  const bool start = std::any_of(arguments.begin(), arguments.end(), IsStartSwitch) ||
+                     options_.auto_start_cmd_line;
+  if (start) ActionStart->trigger();
+}
+
+void TORVMainForm::PlaceBesideMainWindow() {
+  if (settings_form_ == nullptr) return;
+  const QRect frame = frameGeometry();
+  settings_form_->move(frame.left() + frame.width(), frame.top());
+}
+
+void TORVMainForm::moveEvent(QMoveEvent* event) {
+  if (settings_form_ != nullptr && settings_form_->isVisible()) PlaceBesideMainWindow();
+  QWidget::moveEvent(event);
+}
+
+}  // namespace orv

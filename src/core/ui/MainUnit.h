@@ -1,0 +1,185 @@
+// The main window: the media choice, the extra parameters, the most used options, the
+// volume, the playlist panel and the Start and Stop buttons. It mirrors the options record,
+// owns the output window, and runs the start-up and shut-down steps of the program.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "IniFile.h"
+#include "Options.h"
+#include "SettingsFile.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QStandardItemModel;
+class QTabBar;
+class QTreeView;
+
+namespace orv {
+
+class HistoryCombo;
+class ScreenSaverInhibitor;
+class TResultForm;
+
+// What the main window gets from the process: where files live, what the desktop offers,
+// and the command line.
+struct MainWindowEnvironment {
+  DataFolders folders;
+  bool opacity_supported = false;             // the window system can make windows translucent
+  ScreenSaverInhibitor* screen_saver = nullptr;  // may be null
+  std::string player;                         // the player's path, empty when none was found
+  std::vector<std::string> arguments;         // the command-line arguments, program name excluded
+};
+
+// A filter in the "description|patterns|description|patterns" form as Qt's name filters.
+QStringList QtNameFilters(const QString& filter);
+// Keeps the filter text (property "filter") and shows it in the dialog.
+void SetDialogFilter(QFileDialog* dialog, const QString& filter);
+
+class TORVMainForm : public QWidget {
+ public:
+  explicit TORVMainForm(MainWindowEnvironment environment, QWidget* parent = nullptr);
+  ~TORVMainForm() override;
+
+  // The creation steps: settings, language, texts, options, output window, hooks, arguments.
+  void FormCreate();
+  // The destruction steps: stop, store and save the settings, histories and playlist.
+  void FormDestroy();
+
+  // Reactions and operations other parts of the program call.
+  void TogglePlaylistPanel();
+  void tcMediaChange();
+  void ApplyOnTop(bool on);
+  void ApplyTransparency(bool on);
+  void ShowErrorBox(const QString& text);
+  void SetPlaying(bool value);
+  void SetMediaFile(const QString& path);
+  void TranslateMainWindow();
+  void SetPlayerVersion(const std::string& version);
+  // Puts the settings panel against the main window's right edge.
+  void PlaceBesideMainWindow();
+
+  // Controls to options and back, with the reactions that loading runs.
+  void LoadOptionsIntoControls();
+  void StoreControlsIntoOptions();
+
+  Options& options() { return options_; }
+  TResultForm* ResultForm() const { return result_form_; }
+  bool PlaylistVisible() const { return playlist_visible_; }
+  bool OnTopState() const { return on_top_state_; }
+  bool TransparentState() const { return transparent_state_; }
+  bool Playing() const { return playing_; }
+
+  // Seams for tests: how error boxes and the application's error box are shown.
+  std::function<void(const QString& title, const QString& text)> show_message;
+
+  static constexpr int kClientWidth = 473;
+  static constexpr int kExpandedHeight = 458;
+  static constexpr int kCollapsedHeight = 288;  // the top of the playlist panel
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildActions();
+  void SetTabOrder();
+  void ApplyCaption();
+  void FitTexts();
+  void HandleArguments();
+  void ReportError(const std::string& text);
+  void ReadPlayerVersion();
+
+  MainWindowEnvironment environment_;
+  Options options_;
+  IniFile settings_;
+  std::string player_version_;
+  std::thread version_reader_;
+
+  bool playlist_visible_ = true;
+  bool on_top_state_ = false;
+  bool transparent_state_ = false;
+  bool playing_ = false;
+  bool start_pending_ = false;
+
+  TResultForm* result_form_ = nullptr;
+  QWidget* settings_form_ = nullptr;  // the settings panel, once it exists
+
+ public:
+  // The controls, named as the design names them.
+  QWidget* tcMediaPanel = nullptr;
+  QTabBar* tcMedia = nullptr;
+  HistoryCombo* comboFile = nullptr;
+  QPushButton* btnSelFile = nullptr;
+  QLabel* Label2 = nullptr;
+  HistoryCombo* comboSub = nullptr;
+  QPushButton* btnSelSub = nullptr;
+  QLabel* Label1 = nullptr;
+  QComboBox* comboTitle = nullptr;
+  QLabel* Label5 = nullptr;
+  QComboBox* comboALang = nullptr;
+  QLabel* Label6 = nullptr;
+  QComboBox* comboSLang = nullptr;
+  QLabel* Label7 = nullptr;
+  HistoryCombo* comboDVDFolder = nullptr;
+  QPushButton* btnSelDVDFolder = nullptr;
+  QLabel* Label3 = nullptr;
+  HistoryCombo* comboParams = nullptr;
+  QPushButton* btnSettings = nullptr;
+  QCheckBox* cbFullscreen = nullptr;
+  QCheckBox* cbShutdown = nullptr;
+  QCheckBox* cbCustomVolume = nullptr;
+  QLabel* lVolume = nullptr;
+  QSlider* tbVolume = nullptr;
+  QCheckBox* cbLoop = nullptr;
+  QCheckBox* cbOnTop = nullptr;
+  QCheckBox* cbIdx = nullptr;
+  QComboBox* cbAspect = nullptr;
+  QLabel* Label8 = nullptr;
+  QPushButton* btnHelp = nullptr;
+  QPushButton* btnPlaylist = nullptr;
+  QPushButton* btnAddPlaylist = nullptr;
+  QPushButton* btnDelPlaylist = nullptr;
+  QPushButton* btnPlaylistUp = nullptr;
+  QPushButton* btnPlaylistDown = nullptr;
+  QPushButton* btnStop = nullptr;
+  QPushButton* btnStart = nullptr;
+  QFrame* panelPlaylist = nullptr;
+  QTreeView* lbPlaylist = nullptr;
+  QStandardItemModel* playlistModel = nullptr;
+  QMenu* pmPlaylist = nullptr;
+  QFileDialog* OpenDialog = nullptr;
+  QFileDialog* OpenSubDialog = nullptr;
+  QFileDialog* OpenPlDialog = nullptr;
+  QFileDialog* SavePlDialog = nullptr;
+
+  QAction* ActionStart = nullptr;
+  QAction* ActionStop = nullptr;
+  QAction* ActionBrowseFile = nullptr;
+  QAction* ActionBrowseSub = nullptr;
+  QAction* ActionSettings = nullptr;
+  QAction* ActionShowResultWindow = nullptr;
+  QAction* ActionPlToggle = nullptr;
+  QAction* ActionPlAdd = nullptr;
+  QAction* ActionPlDel = nullptr;
+  QAction* ActionPlUp = nullptr;
+  QAction* ActionPlDown = nullptr;
+  QAction* ActionPlClear = nullptr;
+  QAction* ActionPlLoad = nullptr;
+  QAction* ActionPlSave = nullptr;
+  QAction* ActionPlSaveRelative = nullptr;
+};
+
+}  // namespace orv

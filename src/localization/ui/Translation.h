@@ -1,0 +1,39 @@
+// Putting language texts into controls. Each window keeps a table of (section, key,
+// control); a control whose text no language file supplies keeps its built-in text.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QCheckBox;
+
+namespace orv {
+
+// A control, or one tab of a tab bar or one section of a header (with its index).
+struct TextTarget {
+  QObject* object = nullptr;
+  int index = -1;
+};
+
+inline const QString kWrongClass = QStringLiteral("wrong class");
+
+// Sets the visible text of a label, button, check box, action, file dialog (its title), tab
+// bar tab or header section. Only these exact classes are served: anything else, a subclass
+// included, is left untouched and gives the error "wrong class". Empty on success.
+QString SetComponentText(const TextTarget& target, const QString& text);
+
+// The text of (section, key) through the English fallback, when there is one.
+QString TranslatedText(const char* section, const char* key);
+
+// Puts the fallback text into the target when there is one; the target keeps its text
+// otherwise. Returns SetComponentText's error.
+QString TranslateComponent(const TextTarget& target, const char* section, const char* key);
+
+// Sets the check box's tool tip from the fallback text when there is one; the tool tip is
+// shown exactly when it is not empty.
+void TranslateHint(QCheckBox* check_box, const char* section, const char* key);
+
+QString FromBytes(const std::string& text);
+std::string ToBytes(const QString& text);
+
+}  // namespace orv

@@ -1,0 +1,213 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTreeView>
+
+#include <gmock/gmock.h>
+
+#include "HistoryCombo.h"
+#include "IniFile.h"
+#include "MainWindowFixture.h"
+#include "ResultUnit.h"
+
+namespace orv {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::MainWindowTest;
+using testing::TempFolder;
+
+TEST_F(MainWindowTest, AFreshFolderShowsTheBuiltInTextsAndWritesEveryOption) {
+  TORVMainForm& w = Create();
+  EXPECT_EQ(w.btnStart->text(), QStringLiteral("&Start"));
+  EXPECT_EQ(w.Label3->text(), QStringLiteral("MPlayer extra paraméterek"));
+  EXPECT_EQ(w.tcMedia->tabText(2), QStringLiteral("DVD mappából"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvane " ORV_VERSION " / MPlayer "));
+  EXPECT_FALSE(w.btnStop->isVisibleTo(&w));
+  EXPECT_TRUE(w.PlaylistVisible() == false);  // the stored default hides the playlist
+  Destroy();
+
+  const IniFile saved(ProgramIni());
+  EXPECT_THAT(saved.ReadSections(), ElementsAre("Main", "DVD", "Video", "Audio", "Font",
+                                                "Parameters", "Files", "Subtitles", "DVDFolders"));
+  size_t options = 0;
+  for (const char* section : {"Main", "DVD", "Video", "Audio", "Font"}) {
+    options += saved.ReadSection(section).size();
+  }
+  EXPECT_EQ(options, 62u);
+  EXPECT_EQ(saved.Value("Main", "Language"), "enu");
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(MainWindowTest, EdgeValuesLoadIntoTheWindowAndWriteBack) {
+  temp_.Write("program/orv.ini",
+              "; a comment\r\n[main]\r\nlastfile=/m/a.avi\r\nFullscreen=2\r\nOnTop=true\r\n"
+              "InputMedia=2\r\nPlaylist=1\r\nParameters = -fs\r\n[DVD]\r\nTitle=\r\n"
+              "LastDVDFolder=/media/dvd\r\n[Audio]\r\nCustomVolume=1\r\nVolume=300\r\n"
+              "[Files]\r\nItem1=/m/b.avi\r\nItem2=\r\nItem3=/m/c.avi\r\n");
+  TORVMainForm& w = Create();
+  EXPECT_EQ(w.comboFile->currentText(), QStringLiteral("/m/a.avi"));
+  EXPECT_EQ(w.comboFile->History(), std::vector<std::string>{"/m/b.avi"});
+  EXPECT_TRUE(w.cbFullscreen->isChecked());
+  EXPECT_FALSE(w.cbOnTop->isChecked());
+  EXPECT_EQ(w.comboParams->currentText(), QString());
+  EXPECT_EQ(w.comboTitle->currentText(), QString());
+  EXPECT_EQ(w.tbVolume->value(), 255);
+  EXPECT_EQ(w.lVolume->text(), QStringLiteral("255"));
+  EXPECT_TRUE(w.tbVolume->isEnabled());
+  EXPECT_TRUE(w.lVolume->isEnabled());
+  EXPECT_EQ(w.tcMedia->currentIndex(), 2);
+  EXPECT_TRUE(w.comboDVDFolder->isVisibleTo(&w));
+  EXPECT_TRUE(w.PlaylistVisible());
+  Destroy();
+
+  const IniFile saved(ProgramIni());
+  EXPECT_EQ(saved.Value("Main", "Fullscreen"), "1");
+  EXPECT_EQ(saved.Value("Main", "OnTop"), "0");
+  EXPECT_EQ(saved.Value("Audio", "Volume"), "255");
+  EXPECT_EQ(saved.Value("DVD", "Title"), "");
+  EXPECT_EQ(saved.Value("Main", "LastFile"), "/m/a.avi");
+  EXPECT_EQ(saved.Value("Files", "Item1"), "/m/b.avi");
+  EXPECT_EQ(saved.Value("Files", "Item2"), "");
+  EXPECT_EQ(TempFolder::Read(ProgramIni()).find("comment"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, TheMediaTabDecidesWhichControlsShow) {
+  TORVMainForm& w = Create();
+  const struct {
+    int tab;
+    bool file, dvd, folder;
+  } cases[] = {{0, true, false, false}, {1, false, true, false}, {2, false, true, true}};
+  for (const auto& c : cases) {
+    w.tcMedia->setCurrentIndex(c.tab);
+    EXPECT_EQ(w.comboFile->isVisibleTo(&w), c.file) << c.tab;
+    EXPECT_EQ(w.btnSelSub->isVisibleTo(&w), c.file) << c.tab;
+    EXPECT_EQ(w.comboTitle->isVisibleTo(&w), c.dvd) << c.tab;
+    EXPECT_EQ(w.comboSLang->isVisibleTo(&w), c.dvd) << c.tab;
+    EXPECT_EQ(w.btnSelDVDFolder->isVisibleTo(&w), c.folder) << c.tab;
+  }
+}
+
+TEST_F(MainWindowTest, VolumeLabelFollowsTheTrackBar) {
+  TORVMainForm& w = Create();
+  EXPECT_EQ(w.lVolume->text(), QStringLiteral("100"));
+  EXPECT_FALSE(w.tbVolume->isEnabled());
+  w.tbVolume->setValue(37);
+  EXPECT_EQ(w.lVolume->text(), QStringLiteral("37"));
+  w.cbCustomVolume->click();
+  EXPECT_TRUE(w.tbVolume->isEnabled());
+  w.cbCustomVolume->click();
+  EXPECT_FALSE(w.lVolume->isEnabled());
+}
+
+TEST_F(MainWindowTest, ThePlaylistPanelCollapsesToItsTop) {
+  temp_.Write("program/orv.ini", "[Main]\r\nPlaylist=1\r\n");
+  TORVMainForm& w = Create();
+  EXPECT_EQ(w.height(), 458);
+  w.ActionPlToggle->trigger();
+  EXPECT_FALSE(w.PlaylistVisible());
+  EXPECT_EQ(w.height(), 288);
+  EXPECT_FALSE(w.btnDelPlaylist->isVisibleTo(&w));
+  EXPECT_TRUE(w.btnAddPlaylist->isVisibleTo(&w));
+  EXPECT_FALSE(w.lbPlaylist->isVisibleTo(&w));
+  w.btnPlaylist->click();
+  EXPECT_EQ(w.height(), 458);
+  EXPECT_TRUE(w.btnPlaylistDown->isVisibleTo(&w));
+}
+
+TEST_F(MainWindowTest, PlayingDisablesStartAndThePlaylist) {
+  TORVMainForm& w = Create();
+  w.SetPlaying(true);
+  EXPECT_FALSE(w.ActionStart->isEnabled());
+  EXPECT_FALSE(w.btnStart->isEnabled());
+  EXPECT_TRUE(w.btnStop->isVisibleTo(&w));
+  EXPECT_FALSE(w.lbPlaylist->isEnabled());
+  EXPECT_FALSE(w.ActionPlAdd->isEnabled());
+  EXPECT_TRUE(w.ActionPlSave->isEnabled());
+  EXPECT_TRUE(screen_saver_.inhibited);
+  w.SetPlaying(false);
+  EXPECT_TRUE(w.btnStart->isEnabled());
+  EXPECT_FALSE(w.btnStop->isVisibleTo(&w));
+  EXPECT_FALSE(screen_saver_.inhibited);
+
+  w.options().disable_scr_saver = false;
+  w.SetPlaying(true);
+  EXPECT_FALSE(screen_saver_.inhibited);
+}
+
+TEST_F(MainWindowTest, OnTopAndTransparencyFollowTheirSwitches) {
+  temp_.Write("program/orv.ini", "[Main]\r\nOnTop=1\r\n[Video]\r\nTransparency=1\r\n");
+  TORVMainForm& w = Create();
+  EXPECT_TRUE(w.OnTopState());  // the stored state is applied at start-up
+  EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+  w.cbOnTop->click();
+  EXPECT_FALSE(w.OnTopState());
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+
+  w.ApplyTransparency(true);
+  EXPECT_TRUE(w.TransparentState());
+  EXPECT_NEAR(w.windowOpacity(), 150.0 / 255, 0.01);
+  EXPECT_NEAR(w.ResultForm()->windowOpacity(), 150.0 / 255, 0.01);
+  w.ApplyTransparency(false);
+  EXPECT_DOUBLE_EQ(w.windowOpacity(), 1.0);
+}
+
+TEST_F(MainWindowTest, TheCommandLineSetsTheMediaFile) {
+  TORVMainForm& w = Create({"/m/movie.avi", "b.avi"});
+  EXPECT_EQ(w.comboFile->currentText(), QStringLiteral("/m/movie.avi"));
+  EXPECT_EQ(w.comboSub->currentText(), QString());
+}
+
+TEST_F(MainWindowTest, ErrorBoxesCarryTheTranslatedTitle) {
+  TORVMainForm& w = Create();
+  w.ShowErrorBox(QStringLiteral("Nincs ilyen fájl"));
+  EXPECT_THAT(messages_, ElementsAre(QStringLiteral("Orv - Hiba: Nincs ilyen fájl")));
+}
+
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeSavedStillSavesTheHistories) {
+  // The program folder cannot be written, and neither can the per-user folder; the
+  // histories' own file is reported too, since it is the same file.
+  program_ = temp_.Write("program-file", "") + "/";
+  profile_ = temp_.Write("profile-file", "") + "/";
+  Create();
+  Destroy();
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("Cannot create file")));
+  EXPECT_TRUE(messages_[1].contains(QStringLiteral("Unable to write to")));
+}
+
+TEST_F(MainWindowTest, TextsAreNotClipped) {
+  temp_.Write("program/lang/enu.lng", TempFolder::Read(ORV_SOURCE_DIR "/lang/enu.lng"));
+  for (const char* language : {"", "enu"}) {
+    temp_.Write("program/orv.ini", std::string("[Main]\r\nPlaylist=1\r\nLanguage=") + language);
+    TORVMainForm& w = Create();
+    for (QPushButton* button : w.findChildren<QPushButton*>()) {
+      const int text_width =
+          button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
+      EXPECT_LE(text_width + 6, button->width()) << language << " " << button->text().toStdString();
+    }
+    // Each text control ends before the next control to its right on its row begins.
+    for (QWidget* child : w.findChildren<QWidget*>()) {
+      const bool text_control = qobject_cast<QLabel*>(child) || qobject_cast<QCheckBox*>(child);
+      if (text_control && child->isVisibleTo(&w)) {
+        const QRect mine = child->geometry();
+        for (QWidget* other : child->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+          if (other == child || !other->isVisibleTo(&w)) continue;
+          const QRect theirs = other->geometry();
+          if (theirs.left() > mine.left() && mine.intersects(theirs)) {
+            ADD_FAILURE() << language << ": " << child->objectName().toStdString() << " runs into "
+                          << other->objectName().toStdString();
+          }
+        }
+      }
+    }
+    Destroy();
+  }
+}
+
+}  // namespace
+}  // namespace orv

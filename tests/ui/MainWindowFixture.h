@@ -1,0 +1,53 @@
+// A main window over a temp program folder and a temp per-user folder.
+#pragma once
+
+#include <QApplication>
+
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "Langunit.h"
+#include "MainUnit.h"
+#include "ScreenSaver.h"
+#include "TempFolder.h"
+
+namespace orv::testing {
+
+class RecordingScreenSaver : public ScreenSaverInhibitor {
+ public:
+  void Inhibit() override { inhibited = true; }
+  void Release() override { inhibited = false; }
+  bool inhibited = false;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() { std::filesystem::create_directories(program_); }
+  ~MainWindowTest() override { Languages().UnloadLanguage(); }
+
+  TORVMainForm& Create(std::vector<std::string> arguments = {}) {
+    window_ = std::make_unique<TORVMainForm>(
+        MainWindowEnvironment{{program_, profile_}, true, &screen_saver_, "", std::move(arguments)});
+    window_->show_message = [this](const QString& title, const QString& text) {
+      messages_.push_back(title + QStringLiteral(": ") + text);
+    };
+    window_->FormCreate();
+    return *window_;
+  }
+  void Destroy() {
+    window_->FormDestroy();
+    window_.reset();
+  }
+  std::string ProgramIni() const { return program_ + "orv.ini"; }
+
+  TempFolder temp_;
+  std::string program_ = temp_.Path() + "program/";
+  std::string profile_ = temp_.Path() + "profile/";
+  RecordingScreenSaver screen_saver_;
+  std::unique_ptr<TORVMainForm> window_;
+  std::vector<QString> messages_;
+};
+
+}  // namespace orv::testing
