@@ -16,12 +16,14 @@ int main(int argc, char* argv[]) {
   QTemporaryDir program;
   const std::string folder = program.path().toStdString() + "/";
   QDir().mkpath(program.filePath(QStringLiteral("lang")));
-  for (const QString& file : QDir(QString::fromLocal8Bit(argv[1])).entryList({QStringLiteral("*.lng")})) {
+  for (const QString& file :
+       QDir(QString::fromLocal8Bit(argv[1])).entryList({QStringLiteral("*.lng")})) {
     QFile::copy(QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') + file,
                 program.filePath(QStringLiteral("lang/") + file));
   }
-  std::ofstream(folder + "orv.ini") << "[Main]\r\nLanguage=" << argv[2] << "\r\nPlaylist=" << argv[3]
-                                    << "\r\nLastFile=/home/anna/Filmek/Egy film.avi\r\n";
+  std::ofstream(folder + "orv.ini")
+      << "[Main]\r\nLanguage=" << argv[2] << "\r\nPlaylist=" << argv[3]
+      << "\r\nLastFile=/home/anna/Filmek/Egy film.avi\r\n";
   orv::TORVMainForm window({{folder, ""}, false, nullptr, "", {}});
   window.FormCreate();
   window.show();

@@ -55,8 +55,7 @@ std::string LanguageState::LangText(std::string_view section, std::string_view k
   return Unescaped(language_file_->ReadString(section, key, default_text));
 }
 
-std::string LanguageState::LangTextFallback(std::string_view section,
-                                            std::string_view key) const {
+std::string LanguageState::LangTextFallback(std::string_view section, std::string_view key) const {
   std::string text = LangText(section, key, "");
   if (text.empty() && english_file_ && !current_.empty()) {
     text = Unescaped(english_file_->ReadString(section, key, ""));
@@ -69,8 +68,7 @@ LanguageState::LanguageList LanguageState::ListLanguages() {
   codes_.clear();
   std::vector<std::string> files;
   std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(program_folder_ + "lang", error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(program_folder_ + "lang", error)) {
     const std::string name = entry.path().filename().string();
     if (entry.is_directory(error) || name.starts_with('.') || entry.path().extension() != ".lng") {
       continue;

@@ -36,7 +36,9 @@ TEST_F(LangunitTest, WithoutLanguageFilesEveryTextIsBuiltIn) {
 }
 
 TEST_F(LangunitTest, TextsFallBackToEnglishThenToTheBuiltInText) {
-  Language("enu", "[Playlist]\r\n302=&Save list...\r\n303=Save &relatively\r\n[Main]\r\n101=Media file\r\n");
+  Language(
+      "enu",
+      "[Playlist]\r\n302=&Save list...\r\n303=Save &relatively\r\n[Main]\r\n101=Media file\r\n");
   Language("deu", "[playlist]\r\n303=\r\n[MAIN]\r\n300=Los\r\n");
   ASSERT_TRUE(state_.LoadLanguage("deu"));
   EXPECT_EQ(state_.LangText("Main", "300", "&Start"), "Los");  // sections ignore case

@@ -195,7 +195,8 @@ TEST_F(MainWindowTest, TextsAreNotClipped) {
       const bool text_control = qobject_cast<QLabel*>(child) || qobject_cast<QCheckBox*>(child);
       if (text_control && child->isVisibleTo(&w)) {
         const QRect mine = child->geometry();
-        for (QWidget* other : child->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        for (QWidget* other :
+             child->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
           if (other == child || !other->isVisibleTo(&w)) continue;
           const QRect theirs = other->geometry();
           if (theirs.left() > mine.left() && mine.intersects(theirs)) {

@@ -28,8 +28,8 @@ class MainWindowTest : public ::testing::Test {
   ~MainWindowTest() override { Languages().UnloadLanguage(); }
 
   TORVMainForm& Create(std::vector<std::string> arguments = {}) {
-    window_ = std::make_unique<TORVMainForm>(
-        MainWindowEnvironment{{program_, profile_}, true, &screen_saver_, "", std::move(arguments)});
+    window_ = std::make_unique<TORVMainForm>(MainWindowEnvironment{
+        {program_, profile_}, true, &screen_saver_, "", std::move(arguments)});
     window_->show_message = [this](const QString& title, const QString& text) {
       messages_.push_back(title + QStringLiteral(": ") + text);
     };

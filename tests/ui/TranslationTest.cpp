@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include <QTabBar>
 #include <QTreeView>
 
+#include "FileDialogSpec.h"
 #include "MainWindowFixture.h"
 
 namespace orv {
@@ -28,7 +28,7 @@ TEST(SetComponentTextTest, ServesExactlyTheEightKindsOfControl) {
   QPushButton button;
   QCheckBox check;
   QAction action(nullptr);
-  QFileDialog dialog;
+  FileDialogSpec dialog(nullptr, "OpenDialog", QString());
   QTabBar tabs;
   tabs.addTab(QStringLiteral("a"));
   QStandardItemModel model(0, 2);
@@ -46,7 +46,7 @@ TEST(SetComponentTextTest, ServesExactlyTheEightKindsOfControl) {
   EXPECT_EQ(button.text(), text);
   EXPECT_EQ(check.text(), text);
   EXPECT_EQ(action.text(), text);
-  EXPECT_EQ(dialog.windowTitle(), text);
+  EXPECT_EQ(dialog.title, text);
   EXPECT_EQ(tabs.tabText(0), text);
   EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), text);
 
@@ -104,10 +104,10 @@ TEST_F(TranslateMainWindowTest, TheCaptionTemplateTakesBothVersions) {
 TEST_F(TranslateMainWindowTest, TheSubtitleFilterIsReplacedWhole) {
   Languages("", "[OpenDialogs]\r\n201=Untertitel|*.srt\r\n[Playlist]\r\n400=Liste laden\r\n");
   TORVMainForm& w = Create();
-  EXPECT_EQ(w.OpenSubDialog->property("filter").toString(), QStringLiteral("Untertitel|*.srt"));
-  EXPECT_EQ(w.OpenSubDialog->nameFilters(), QStringList{QStringLiteral("Untertitel (*.srt)")});
-  EXPECT_EQ(w.OpenPlDialog->windowTitle(), QStringLiteral("Liste laden"));
-  EXPECT_EQ(w.SavePlDialog->windowTitle(), QStringLiteral("Lista mentése"));
+  EXPECT_EQ(w.OpenSubDialog->filter, QStringLiteral("Untertitel|*.srt"));
+  EXPECT_EQ(w.OpenSubDialog->NameFilters(), QStringList{QStringLiteral("Untertitel (*.srt)")});
+  EXPECT_EQ(w.OpenPlDialog->title, QStringLiteral("Liste laden"));
+  EXPECT_EQ(w.SavePlDialog->title, QStringLiteral("Lista mentése"));
 }
 
 TEST(TranslateHintTest, AToolTipIsKeptWithoutAText) {

@@ -6,8 +6,8 @@
 
 #include "HistoryCombo.h"
 #include "MainUnit.h"
-#include "ResultUnit.h"
 #include "MainWindowFixture.h"
+#include "ResultUnit.h"
 
 namespace orv {
 namespace {

@@ -14,14 +14,15 @@ HistoryCombo::HistoryCombo(QWidget* parent) : QComboBox(parent) {
   completer()->setCompletionMode(QCompleter::InlineCompletion);
   completer()->setCaseSensitivity(Qt::CaseInsensitive);
   // The completed text takes the entry's own letter case, with the completed part selected.
-  connect(completer(), qOverload<const QString&>(&QCompleter::highlighted), this,
-          [this](const QString& entry) {
-            QLineEdit* edit = lineEdit();
-            const int typed = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-            if (!entry.startsWith(edit->text().left(typed), Qt::CaseInsensitive)) return;
-            edit->setText(entry);
-            edit->setSelection(static_cast<int>(entry.size()), typed - static_cast<int>(entry.size()));
-          });
+  connect(
+      completer(), qOverload<const QString&>(&QCompleter::highlighted), this,
+      [this](const QString& entry) {
+        QLineEdit* edit = lineEdit();
+        const int typed = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        if (!entry.startsWith(edit->text().left(typed), Qt::CaseInsensitive)) return;
+        edit->setText(entry);
+        edit->setSelection(static_cast<int>(entry.size()), typed - static_cast<int>(entry.size()));
+      });
 }
 
 void HistoryCombo::SetHistory(const std::vector<std::string>& entries) {

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,8 +13,10 @@
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeView>
 
+#include "FileDialogSpec.h"
 #include "HistoryCombo.h"
 #include "Langunit.h"
 #include "PlayerArguments.h"
@@ -59,8 +60,14 @@ const TextRow kMainTexts[] = {
     {"Playlist", "102", [](TORVMainForm& w) { return TextTarget{w.ActionPlDel}; }},
     {"Playlist", "103", [](TORVMainForm& w) { return TextTarget{w.ActionPlUp}; }},
     {"Playlist", "104", [](TORVMainForm& w) { return TextTarget{w.ActionPlDown}; }},
-    {"Playlist", "200", [](TORVMainForm& w) { return TextTarget{w.lbPlaylist->header(), 0}; }},
-    {"Playlist", "201", [](TORVMainForm& w) { return TextTarget{w.lbPlaylist->header(), 1}; }},
+    {"Playlist", "200",
+     [](TORVMainForm& w) {
+       return TextTarget{w.lbPlaylist->header(), 0};
+     }},
+    {"Playlist", "201",
+     [](TORVMainForm& w) {
+       return TextTarget{w.lbPlaylist->header(), 1};
+     }},
     {"Playlist", "300", [](TORVMainForm& w) { return TextTarget{w.ActionPlClear}; }},
     {"Playlist", "301", [](TORVMainForm& w) { return TextTarget{w.ActionPlLoad}; }},
     {"Playlist", "302", [](TORVMainForm& w) { return TextTarget{w.ActionPlSave}; }},
@@ -148,7 +155,8 @@ void TORVMainForm::FormCreate() {
     if (s == Qt::ApplicationActive && transparent_state_) ApplyTransparency(false);
     if (s != Qt::ApplicationActive && options_.transparency) ApplyTransparency(true);
   });
-  ReadPlayerVersion();
+  // The player's version joins the caption once the window is up.
+  QTimer::singleShot(300, this, [this] { ReadPlayerVersion(); });
   // 16. The command line.
   HandleArguments();
 }
@@ -282,8 +290,8 @@ void TORVMainForm::ApplyOnTop(bool on) {
 void TORVMainForm::ApplyTransparency(bool on) {
   if (on == transparent_state_) return;
   if (environment_.opacity_supported) {
-    for (QWidget* window : {static_cast<QWidget*>(this), settings_form_,
-                            static_cast<QWidget*>(result_form_)}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(this), settings_form_, static_cast<QWidget*>(result_form_)}) {
       if (window != nullptr) window->setWindowOpacity(on ? kTranslucentOpacity : 1.0);
     }
   }
@@ -338,13 +346,13 @@ void TORVMainForm::TranslateMainWindow() {
   }
   for (const TextRow& row : kMainTexts) TranslateComponent(row.target(*this), row.section, row.key);
   if (const QString filter = TranslatedText("OpenDialogs", "201"); !filter.isEmpty()) {
-    SetDialogFilter(OpenSubDialog, filter);
+    OpenSubDialog->filter = filter;
   }
   if (const QString title = TranslatedText("Playlist", "400"); !title.isEmpty()) {
-    OpenPlDialog->setWindowTitle(title);
+    OpenPlDialog->title = title;
   }
   if (const QString title = TranslatedText("Playlist", "401"); !title.isEmpty()) {
-    SavePlDialog->setWindowTitle(title);
+    SavePlDialog->title = title;
   }
   FitTexts();
 }
@@ -352,14 +360,15 @@ void TORVMainForm::TranslateMainWindow() {
 void TORVMainForm::FitTexts() {
   // Labels and check boxes take the width their text needs; where a text is longer than its
   // designed place, the columns of the option rows move right to make room.
-  for (QLabel* label : {Label1, Label2, Label3, Label5, Label6, Label7, Label8}) label->adjustSize();
+  for (QLabel* label : {Label1, Label2, Label3, Label5, Label6, Label7, Label8})
+    label->adjustSize();
   for (QCheckBox* box : {cbFullscreen, cbShutdown, cbCustomVolume, cbLoop, cbOnTop, cbIdx}) {
     box->adjustSize();
   }
   constexpr int kGap = 4;
   const auto right = [](const QWidget* w) { return w->x() + w->width(); };
-  const int second = std::max({112, right(cbFullscreen) + kGap, right(cbLoop) + kGap,
-                               right(cbIdx) + kGap});
+  const int second =
+      std::max({112, right(cbFullscreen) + kGap, right(cbLoop) + kGap, right(cbIdx) + kGap});
   for (QWidget* w : {static_cast<QWidget*>(cbShutdown), static_cast<QWidget*>(cbOnTop),
                      static_cast<QWidget*>(cbAspect)}) {
     w->move(second, w->y());
@@ -385,13 +394,16 @@ void TORVMainForm::ReadPlayerVersion() {
   if (environment_.player.empty()) return;
   // The player takes a moment to answer; the window does not wait for it.
   QPointer<TORVMainForm> self(this);
-  version_reader_ = std::thread([self, player = environment_.player,
-                                 folder = environment_.folders.program_folder] {
-    const std::string version = ReadPlayerVersionOf(player, folder);
-    QMetaObject::invokeMethod(qApp, [self, version] {
-      if (self) self->SetPlayerVersion(version);
-    }, Qt::QueuedConnection);
-  });
+  version_reader_ = std::thread(
+      [self, player = environment_.player, folder = environment_.folders.program_folder] {
+        const std::string version = ReadPlayerVersionOf(player, folder);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, version] {
+              if (self) self->SetPlayerVersion(version);
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 void TORVMainForm::HandleArguments() {

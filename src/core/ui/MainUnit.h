@@ -17,7 +17,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFileDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -29,6 +28,7 @@ class QTreeView;
 
 namespace orv {
 
+class FileDialogSpec;
 class HistoryCombo;
 class ScreenSaverInhibitor;
 class TResultForm;
@@ -37,16 +37,11 @@ class TResultForm;
 // and the command line.
 struct MainWindowEnvironment {
   DataFolders folders;
-  bool opacity_supported = false;             // the window system can make windows translucent
+  bool opacity_supported = false;                // the window system can make windows translucent
   ScreenSaverInhibitor* screen_saver = nullptr;  // may be null
-  std::string player;                         // the player's path, empty when none was found
-  std::vector<std::string> arguments;         // the command-line arguments, program name excluded
+  std::string player;                            // the player's path, empty when none was found
+  std::vector<std::string> arguments;  // the command-line arguments, program name excluded
 };
-
-// A filter in the "description|patterns|description|patterns" form as Qt's name filters.
-QStringList QtNameFilters(const QString& filter);
-// Keeps the filter text (property "filter") and shows it in the dialog.
-void SetDialogFilter(QFileDialog* dialog, const QString& filter);
 
 class TORVMainForm : public QWidget {
  public:
@@ -160,10 +155,10 @@ class TORVMainForm : public QWidget {
   QTreeView* lbPlaylist = nullptr;
   QStandardItemModel* playlistModel = nullptr;
   QMenu* pmPlaylist = nullptr;
-  QFileDialog* OpenDialog = nullptr;
-  QFileDialog* OpenSubDialog = nullptr;
-  QFileDialog* OpenPlDialog = nullptr;
-  QFileDialog* SavePlDialog = nullptr;
+  FileDialogSpec* OpenDialog = nullptr;
+  FileDialogSpec* OpenSubDialog = nullptr;
+  FileDialogSpec* OpenPlDialog = nullptr;
+  FileDialogSpec* SavePlDialog = nullptr;
 
   QAction* ActionStart = nullptr;
   QAction* ActionStop = nullptr;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QTabBar>
 #include <QTreeView>
 
+#include "FileDialogSpec.h"
 #include "HistoryCombo.h"
 #include "MainUnit.h"
 
@@ -77,29 +77,7 @@ QFrame* Bevel(QWidget* parent, int left, int top) {
   return line;
 }
 
-QFileDialog* Dialog(QWidget* parent, const char* name, const QString& title) {
-  auto* dialog = new QFileDialog(parent, title);
-  dialog->setObjectName(QLatin1String(name));
-  return dialog;
-}
-
 }  // namespace
-
-QStringList QtNameFilters(const QString& filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
-  }
-  return filters;
-}
-
-void SetDialogFilter(QFileDialog* dialog, const QString& filter) {
-  dialog->setProperty("filter", filter);
-  dialog->setNameFilters(QtNameFilters(filter));
-}
 
 void TORVMainForm::BuildActions() {
   const auto action = [this](const char* name, const QString& text) {
@@ -125,7 +103,8 @@ void TORVMainForm::BuildActions() {
   ActionPlClear = action("ActionPlClear", QStringLiteral("Lista &Törlése"));
   ActionPlLoad = action("ActionPlLoad", QStringLiteral("Lista &Betöltése..."));
   ActionPlSave = action("ActionPlSave", QStringLiteral("Lista &Mentése..."));
-  ActionPlSaveRelative = action("ActionPlSaveRelative", QStringLiteral("Lista mentése &relatívan..."));
+  ActionPlSaveRelative =
+      action("ActionPlSaveRelative", QStringLiteral("Lista mentése &relatívan..."));
 }
 
 void TORVMainForm::BuildControls() {
@@ -136,8 +115,8 @@ void TORVMainForm::BuildControls() {
   tcMedia->setDrawBase(false);
   tcMedia->setExpanding(false);
   tcMedia->setDocumentMode(true);
-  for (const QString& title : {QStringLiteral("Media fájl"), QStringLiteral("DVD"),
-                               QStringLiteral("DVD mappából")}) {
+  for (const QString& title :
+       {QStringLiteral("Media fájl"), QStringLiteral("DVD"), QStringLiteral("DVD mappából")}) {
     tcMedia->addTab(title);
   }
   comboFile = Place<HistoryCombo>(tcMediaPanel, "comboFile", 0, 24, 377, 21);
@@ -160,18 +139,19 @@ void TORVMainForm::BuildControls() {
   Label7 = PlaceText<QLabel>(tcMediaPanel, "Label7", QStringLiteral("DVD mappa:"), 0, 61);
   comboDVDFolder = Place<HistoryCombo>(tcMediaPanel, "comboDVDFolder", 80, 58, 145, 21);
   auto* browse_folder = new QAction(QStringLiteral("Tallóz"), this);
-  btnSelDVDFolder =
-      PlaceButton(tcMediaPanel, "btnSelDVDFolder", browse_folder, 232, 56, 57, 25);
+  btnSelDVDFolder = PlaceButton(tcMediaPanel, "btnSelDVDFolder", browse_folder, 232, 56, 57, 25);
 
   Bevel(this, 8, 96);
   Label3 = PlaceText<QLabel>(this, "Label3", QStringLiteral("MPlayer extra paraméterek"), 8, 112);
   comboParams = Place<HistoryCombo>(this, "comboParams", 8, 128, 377, 21);
   btnSettings = PlaceButton(this, "btnSettings", ActionSettings, 392, 128, 73, 25);
 
-  cbFullscreen = PlaceText<QCheckBox>(this, "cbFullscreen", QStringLiteral("&Teljes képernyő"), 8, 160);
+  cbFullscreen =
+      PlaceText<QCheckBox>(this, "cbFullscreen", QStringLiteral("&Teljes képernyő"), 8, 160);
   cbShutdown = PlaceText<QCheckBox>(this, "cbShutdown",
                                     QStringLiteral("Gép leállítása lejátszás után"), 112, 160);
-  cbCustomVolume = PlaceText<QCheckBox>(this, "cbCustomVolume", QStringLiteral("Alap hangerő"), 288, 160);
+  cbCustomVolume =
+      PlaceText<QCheckBox>(this, "cbCustomVolume", QStringLiteral("Alap hangerő"), 288, 160);
   lVolume = Place<QLabel>(this, "lVolume", 420, 160, 37, 17);
   lVolume->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lVolume->setEnabled(false);
@@ -185,8 +165,8 @@ void TORVMainForm::BuildControls() {
   cbLoop = PlaceText<QCheckBox>(this, "cbLoop", QStringLiteral("Ismétlés"), 8, 184);
   cbOnTop = PlaceText<QCheckBox>(this, "cbOnTop", QStringLiteral("Ablakok mindig felül"), 112, 184);
   cbIdx = PlaceText<QCheckBox>(this, "cbIdx", QStringLiteral("idx újraszámolás"), 8, 208);
-  cbAspect = PlaceList(this, "cbAspect",
-                       {QString(), QStringLiteral("4:3"), QStringLiteral("16:9")}, 112, 208, 57);
+  cbAspect = PlaceList(this, "cbAspect", {QString(), QStringLiteral("4:3"), QStringLiteral("16:9")},
+                       112, 208, 57);
   Label8 = PlaceText<QLabel>(this, "Label8", QStringLiteral("Film képarány"), 176, 212);
   auto* read_me = new QAction(QStringLiteral("Olvassel!"), this);
   btnHelp = PlaceButton(this, "btnHelp", read_me, 400, 208, 65, 25);
@@ -205,7 +185,8 @@ void TORVMainForm::BuildControls() {
   panelPlaylist->setFrameShape(QFrame::Panel);
   panelPlaylist->setFrameShadow(QFrame::Sunken);
   playlistModel = new QStandardItemModel(0, 2, this);
-  playlistModel->setHorizontalHeaderLabels({QStringLiteral("Média fájl"), QStringLiteral("Felirat")});
+  playlistModel->setHorizontalHeaderLabels(
+      {QStringLiteral("Média fájl"), QStringLiteral("Felirat")});
   lbPlaylist = Place<QTreeView>(panelPlaylist, "lbPlaylist", 1, 1, 455, 159);
   lbPlaylist->setModel(playlistModel);
   lbPlaylist->setFrameShape(QFrame::NoFrame);
@@ -232,23 +213,24 @@ void TORVMainForm::BuildControls() {
   connect(lbPlaylist, &QTreeView::customContextMenuRequested, this,
           [this](const QPoint& at) { pmPlaylist->popup(lbPlaylist->viewport()->mapToGlobal(at)); });
 
-  OpenDialog = Dialog(this, "OpenDialog", QStringLiteral("File megnyitása"));
-  OpenSubDialog = Dialog(this, "OpenSubDialog", QStringLiteral("Felirat file megnyitása"));
-  SetDialogFilter(OpenSubDialog, QStringLiteral("Felirat fileok (*.sub;*.srt;*.txt,*.zip;*.vob)|"
-                                                "*.sub;*.srt;*.txt;*.zip;*.vob|Minden file|*.*"));
-  OpenPlDialog = Dialog(this, "OpenPlDialog", QStringLiteral("Lista betöltése"));
-  SavePlDialog = Dialog(this, "SavePlDialog", QStringLiteral("Lista mentése"));
+  OpenDialog = new FileDialogSpec(this, "OpenDialog", QStringLiteral("File megnyitása"));
+  OpenSubDialog =
+      new FileDialogSpec(this, "OpenSubDialog", QStringLiteral("Felirat file megnyitása"));
+  OpenSubDialog->filter = QStringLiteral(
+      "Felirat fileok (*.sub;*.srt;*.txt,*.zip;*.vob)|*.sub;*.srt;*.txt;*.zip;*.vob|"
+      "Minden file|*.*");
+  OpenPlDialog = new FileDialogSpec(this, "OpenPlDialog", QStringLiteral("Lista betöltése"));
+  SavePlDialog = new FileDialogSpec(this, "SavePlDialog", QStringLiteral("Lista mentése"),
+                                    FileDialogSpec::Kind::kSave);
 }
 
 void TORVMainForm::SetTabOrder() {
-  QWidget* const order[] = {tcMedia,       comboFile,       btnSelFile,     comboSub,
-                            btnSelSub,     comboTitle,      comboDVDFolder, btnSelDVDFolder,
-                            comboALang,    comboSLang,      comboParams,    btnSettings,
-                            cbFullscreen,  cbLoop,          cbIdx,          cbShutdown,
-                            cbOnTop,       cbAspect,        cbCustomVolume, tbVolume,
-                            btnHelp,       btnPlaylist,     btnAddPlaylist, btnDelPlaylist,
-                            btnPlaylistUp, btnPlaylistDown, lbPlaylist,     btnStop,
-                            btnStart};
+  QWidget* const order[] = {
+      tcMedia,        comboFile,       btnSelFile, comboSub,    btnSelSub,      comboTitle,
+      comboDVDFolder, btnSelDVDFolder, comboALang, comboSLang,  comboParams,    btnSettings,
+      cbFullscreen,   cbLoop,          cbIdx,      cbShutdown,  cbOnTop,        cbAspect,
+      cbCustomVolume, tbVolume,        btnHelp,    btnPlaylist, btnAddPlaylist, btnDelPlaylist,
+      btnPlaylistUp,  btnPlaylistDown, lbPlaylist, btnStop,     btnStart};
   for (size_t i = 0; i + 1 < std::size(order); ++i) {
     setTabOrder(order[i], order[i + 1]);
   }

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 
 #include <typeinfo>
 
+#include "FileDialogSpec.h"
 #include "Langunit.h"
 
 namespace orv {
@@ -38,8 +38,8 @@ QString SetComponentText(const TextTarget& target, const QString& text) {
     check->setText(text);
   } else if (auto* action = Exactly<QAction>(object)) {
     action->setText(text);
-  } else if (auto* dialog = Exactly<QFileDialog>(object)) {
-    dialog->setWindowTitle(text);
+  } else if (auto* dialog = Exactly<FileDialogSpec>(object)) {
+    dialog->title = text;
   } else if (auto* tabs = Exactly<QTabBar>(object); tabs && target.index >= 0) {
     tabs->setTabText(target.index, text);
   } else if (auto* header = Exactly<QHeaderView>(object); header && target.index >= 0) {

@@ -9,9 +9,9 @@ namespace orv {
 namespace {
 
 QDBusMessage ScreenSaverCall(const QString& method) {
-  return QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-      QStringLiteral("org.freedesktop.ScreenSaver"), method);
+  return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
+                                        QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                        QStringLiteral("org.freedesktop.ScreenSaver"), method);
 }
 
 }  // namespace
@@ -26,8 +26,7 @@ void DBusScreenSaver::Inhibit() {
   QDBusMessage call = ScreenSaverCall(QStringLiteral("Inhibit"));
   call << QStringLiteral("Orvane") << QStringLiteral("Playing a film");
   // Asynchronous, so a missing or slow service never holds up the window.
-  auto* watcher =
-      new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     const QDBusPendingReply<quint32> reply = *w;
     w->deleteLater();

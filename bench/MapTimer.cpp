@@ -1,0 +1,52 @@
+// Starts a program on the current X display and reports, as "map_ms rss_kb", the time from
+// the start to the mapping of its first window, and its resident memory 3 s after the start.
+// The program is then ended with SIGTERM. Usage: map_timer PROGRAM [ARGS...]
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+int main(int argc, char* argv[]) {
+  if (argc < 2) return 2;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "no X display\n");
+    return 2;
+  }
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[1], nullptr, nullptr, argv + 1, environ) != 0) return 2;
+  double map_ms = -1;
+  while (map_ms < 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == MapNotify && !event.xmap.override_redirect) {
+      map_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                   .count();
+    }
+  }
+  std::this_thread::sleep_until(start + std::chrono::seconds(3));
+  long rss_kb = -1;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) rss_kb = std::stol(line.substr(6));
+  }
+  kill(pid, SIGTERM);
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  std::printf("%.1f %ld\n", map_ms, rss_kb);
+  XCloseDisplay(display);
+  return 0;
+}
