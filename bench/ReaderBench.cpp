@@ -41,14 +41,14 @@ class CountingSink : public orv::PlayerOutputSink {
   bool done_ = false;
 };
 
-orv::SubprocessSpec Spec(const char* fake) {
+orv::SubprocessSpec LinesCommand(const char* fake) {
   return {fake, {"lines:" + std::to_string(kLines)}, "/", 0};
 }
 
 double PlayerSeconds(const char* fake) {
   CountingSink sink;
   const auto start = Clock::now();
-  auto started = orv::PlayerProcess::Start(Spec(fake), sink);
+  auto started = orv::PlayerProcess::Start(LinesCommand(fake), sink);
   sink.Wait();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (sink.count_ != static_cast<size_t>(kLines)) std::fprintf(stderr, "lost lines\n");
@@ -58,7 +58,7 @@ double PlayerSeconds(const char* fake) {
 double PlainSeconds(const char* fake) {
   int error = 0;
   const auto start = Clock::now();
-  auto child = orv::Subprocess::Start(Spec(fake), &error);
+  auto child = orv::Subprocess::Start(LinesCommand(fake), &error);
   long lines = 0;
   char buffer[65536];
   for (ssize_t got; (got = ::read(child->output(), buffer, sizeof buffer)) > 0;) {

@@ -83,20 +83,20 @@ const OptionSpec kOptions[] = {
 };
 
 template <typename Value>
-Value& Held(const OptionSpec& spec, Options& options) {
-  return options.*std::get<Value Options::*>(spec.holder);
+Value& Held(const OptionSpec& option, Options& options) {
+  return options.*std::get<Value Options::*>(option.holder);
 }
 
 template <typename Value>
-const Value& Held(const OptionSpec& spec, const Options& options) {
-  return options.*std::get<Value Options::*>(spec.holder);
+const Value& Held(const OptionSpec& option, const Options& options) {
+  return options.*std::get<Value Options::*>(option.holder);
 }
 
-int StoredInteger(const OptionSpec& spec, const std::optional<std::string>& stored) {
+int StoredInteger(const OptionSpec& option, const std::optional<std::string>& stored) {
   if (stored) {
     if (const std::optional<int> value = ParseInteger(*stored)) return *value;
   }
-  return ParseInteger(spec.default_value).value_or(0);
+  return ParseInteger(option.default_value).value_or(0);
 }
 
 }  // namespace
@@ -116,37 +116,37 @@ std::string_view HistorySection(History history) {
 }
 
 Options::Options() {
-  for (const OptionSpec& spec : OptionTable()) LoadOption(spec, std::nullopt, *this);
+  for (const OptionSpec& option : OptionTable()) LoadOption(option, std::nullopt, *this);
 }
 
 std::span<const OptionSpec> OptionTable() { return kOptions; }
 
-void LoadOption(const OptionSpec& spec, const std::optional<std::string>& stored, Options& options,
-                bool opacity_supported) {
-  switch (spec.rule) {
+void LoadOption(const OptionSpec& option, const std::optional<std::string>& stored,
+                Options& options, bool opacity_supported) {
+  switch (option.rule) {
     case R::kTransparency:
       if (!opacity_supported) {
-        Held<bool>(spec, options) = false;
+        Held<bool>(option, options) = false;
         return;
       }
       break;
     case R::kEqSettings:
-      SetEQSettings(stored.value_or(std::string(spec.default_value)), options.eq_bands);
+      SetEQSettings(stored.value_or(std::string(option.default_value)), options.eq_bands);
       return;
     case R::kMixerProfile: {
-      const std::string name = stored.value_or(std::string(spec.default_value));
+      const std::string name = stored.value_or(std::string(option.default_value));
       const auto& profiles = options.mixer_profiles;
       const auto it = std::find_if(profiles.begin(), profiles.end(), [&](const std::string& p) {
         return EqualsIgnoringCase(p, name);
       });
-      Held<int>(spec, options) =
+      Held<int>(option, options) =
           it == profiles.end() ? -1 : static_cast<int>(it - profiles.begin());
       return;
     }
     case R::kFontScale: {
       const double scale = (stored ? ParseFloat(*stored) : std::nullopt)
-                               .value_or(ParseFloat(spec.default_value).value_or(0));
-      Held<int>(spec, options) =
+                               .value_or(ParseFloat(option.default_value).value_or(0));
+      Held<int>(option, options) =
           SelectFontScale(static_cast<float>(std::clamp<double>(scale, -FLT_MAX, FLT_MAX)));
       return;
     }
@@ -155,18 +155,18 @@ void LoadOption(const OptionSpec& spec, const std::optional<std::string>& stored
       break;
   }
 
-  switch (spec.type) {
+  switch (option.type) {
     case T::kText:
-      Held<std::string>(spec, options) = stored.value_or(std::string(spec.default_value));
+      Held<std::string>(option, options) = stored.value_or(std::string(option.default_value));
       return;
     case T::kBool:
-      Held<bool>(spec, options) = StoredInteger(spec, stored) != 0;
+      Held<bool>(option, options) = StoredInteger(option, stored) != 0;
       return;
     case T::kInteger: {
-      int value = StoredInteger(spec, stored);
-      if (spec.rule == R::kChannels && (value < 1 || value > 6)) value = 0;
-      if (spec.min <= spec.max) value = std::clamp(value, spec.min, spec.max);
-      Held<int>(spec, options) = value;
+      int value = StoredInteger(option, stored);
+      if (option.rule == R::kChannels && (value < 1 || value > 6)) value = 0;
+      if (option.min <= option.max) value = std::clamp(value, option.min, option.max);
+      Held<int>(option, options) = value;
       return;
     }
     case T::kFloat:
@@ -174,9 +174,9 @@ void LoadOption(const OptionSpec& spec, const std::optional<std::string>& stored
   }
 }
 
-std::string StoredOption(const OptionSpec& spec, const Options& options) {
-  if (spec.rule == R::kFontScale) return FormatFloat(GetFontScale(Held<int>(spec, options)));
-  if (spec.rule == R::kEqSettings) return GetEQSettings(options.eq_bands);
+std::string StoredOption(const OptionSpec& option, const Options& options) {
+  if (option.rule == R::kFontScale) return FormatFloat(GetFontScale(Held<int>(option, options)));
+  if (option.rule == R::kEqSettings) return GetEQSettings(options.eq_bands);
   return std::visit(
       [&](auto member) -> std::string {
         using Member = decltype(member);
@@ -190,7 +190,7 @@ std::string StoredOption(const OptionSpec& spec, const Options& options) {
           return {};
         }
       },
-      spec.holder);
+      option.holder);
 }
 
 }  // namespace orv

@@ -142,10 +142,10 @@ std::span<const OptionSpec> OptionTable();
 
 // Sets an option from its stored text; a missing or unreadable text gives the default.
 // Without window opacity the transparency option is not read and stays off.
-void LoadOption(const OptionSpec& spec, const std::optional<std::string>& stored, Options& options,
-                bool opacity_supported = true);
+void LoadOption(const OptionSpec& option, const std::optional<std::string>& stored,
+                Options& options, bool opacity_supported = true);
 
 // The text an option is stored as.
-std::string StoredOption(const OptionSpec& spec, const Options& options);
+std::string StoredOption(const OptionSpec& option, const Options& options);
 
 }  // namespace orv

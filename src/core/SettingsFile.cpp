@@ -67,9 +67,9 @@ std::vector<std::string> LoadHistory(const IniFile& settings, History history) {
 }
 
 void LoadOptions(const IniFile& settings, Options& options, bool opacity_supported) {
-  for (const OptionSpec& spec : OptionTable()) {
-    LoadOption(spec, settings.Value(spec.section, spec.key), options, opacity_supported);
-    if (spec.number == kLastOptionBeforeHistories) {
+  for (const OptionSpec& option : OptionTable()) {
+    LoadOption(option, settings.Value(option.section, option.key), options, opacity_supported);
+    if (option.number == kLastOptionBeforeHistories) {
       for (const History history : kHistoryLoadOrder) {
         options.HistoryList(history) = LoadHistory(settings, history);
       }
@@ -79,12 +79,12 @@ void LoadOptions(const IniFile& settings, Options& options, bool opacity_support
 
 void StoreOptions(const Options& options, IniFile& settings) {
   std::vector<const OptionSpec*> order;
-  for (const OptionSpec& spec : OptionTable()) order.push_back(&spec);
+  for (const OptionSpec& option : OptionTable()) order.push_back(&option);
   std::sort(order.begin(), order.end(), [](const OptionSpec* a, const OptionSpec* b) {
     return a->store_position < b->store_position;
   });
-  for (const OptionSpec* spec : order) {
-    settings.WriteString(spec->section, spec->key, StoredOption(*spec, options));
+  for (const OptionSpec* option : order) {
+    settings.WriteString(option->section, option->key, StoredOption(*option, options));
   }
 }
 

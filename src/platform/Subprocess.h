@@ -23,7 +23,7 @@ struct SubprocessSpec {
 class Subprocess {
  public:
   // Starts the program. On failure returns nullptr and sets `error` to the errno value.
-  static std::unique_ptr<Subprocess> Start(const SubprocessSpec& spec, int* error);
+  static std::unique_ptr<Subprocess> Start(const SubprocessSpec& command, int* error);
 
   // Kills a still running child (SIGKILL) and reaps it.
   ~Subprocess();

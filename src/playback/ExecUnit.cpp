@@ -30,10 +30,10 @@ int PriorityNice(int position) {
   return position >= 0 && position <= 4 ? kNiceByPriority[position] : 0;
 }
 
-PlayerProcess::StartResult PlayerProcess::Start(const SubprocessSpec& spec,
+PlayerProcess::StartResult PlayerProcess::Start(const SubprocessSpec& command,
                                                 PlayerOutputSink& sink) {
   StartResult result;
-  std::unique_ptr<Subprocess> child = Subprocess::Start(spec, &result.error);
+  std::unique_ptr<Subprocess> child = Subprocess::Start(command, &result.error);
   if (child) result.player.reset(new PlayerProcess(std::move(child), sink));
   return result;
 }

@@ -47,7 +47,7 @@ class PlayerProcess {
     int error = 0;  // errno value when the player could not be started
   };
   // Starts the player and its reader at once. The sink must outlive the player object.
-  static StartResult Start(const SubprocessSpec& spec, PlayerOutputSink& sink);
+  static StartResult Start(const SubprocessSpec& command, PlayerOutputSink& sink);
 
   // Stops a running player and waits for its reader.
   ~PlayerProcess();

@@ -30,13 +30,13 @@ TEST(OptionTableTest, HoldsSixtyTwoDistinctOptionsInLoadOrder) {
 
 TEST(OptionTableTest, DefaultsReadBackFromTheirStoredForm) {
   const Options defaults;
-  for (const OptionSpec& spec : OptionTable()) {
-    if (spec.rule == OptionRule::kMixerProfile) {
-      EXPECT_EQ(StoredOption(spec, defaults), "-1");  // no profiles exist to select
-    } else if (spec.rule == OptionRule::kEqSettings) {
-      EXPECT_EQ(StoredOption(spec, defaults), "0:0:0:0:0:0:0:0:0:0");
+  for (const OptionSpec& option : OptionTable()) {
+    if (option.rule == OptionRule::kMixerProfile) {
+      EXPECT_EQ(StoredOption(option, defaults), "-1");  // no profiles exist to select
+    } else if (option.rule == OptionRule::kEqSettings) {
+      EXPECT_EQ(StoredOption(option, defaults), "0:0:0:0:0:0:0:0:0:0");
     } else {
-      EXPECT_EQ(StoredOption(spec, defaults), spec.default_value) << spec.key;
+      EXPECT_EQ(StoredOption(option, defaults), option.default_value) << option.key;
     }
   }
   EXPECT_EQ(defaults.font_scale_position, 10);
@@ -55,14 +55,14 @@ TEST(OptionTableTest, ClampsTrackBarsToTheirRanges) {
                 {"SubfontOutlineValue", 0, 8}, {"SubfontBlurValue", 0, 8}};
   for (const auto& range : ranges) {
     const auto table = OptionTable();
-    const auto spec = std::find_if(table.begin(), table.end(),
-                                   [&](const OptionSpec& s) { return s.key == range.key; });
-    ASSERT_NE(spec, table.end());
+    const auto option = std::find_if(table.begin(), table.end(),
+                                     [&](const OptionSpec& s) { return s.key == range.key; });
+    ASSERT_NE(option, table.end());
     Options options;
-    LoadOption(*spec, std::to_string(range.max + 1), options);
-    EXPECT_EQ(StoredOption(*spec, options), std::to_string(range.max)) << range.key;
-    LoadOption(*spec, std::to_string(range.min - 1), options);
-    EXPECT_EQ(StoredOption(*spec, options), std::to_string(range.min)) << range.key;
+    LoadOption(*option, std::to_string(range.max + 1), options);
+    EXPECT_EQ(StoredOption(*option, options), std::to_string(range.max)) << range.key;
+    LoadOption(*option, std::to_string(range.min - 1), options);
+    EXPECT_EQ(StoredOption(*option, options), std::to_string(range.min)) << range.key;
   }
 }
 

@@ -8,8 +8,8 @@ namespace {
 // Every switch off: each case turns on what it needs.
 Options AllOff() {
   Options options;
-  for (const OptionSpec& spec : OptionTable()) {
-    if (const auto* flag = std::get_if<bool Options::*>(&spec.holder)) options.** flag = false;
+  for (const OptionSpec& option : OptionTable()) {
+    if (const auto* flag = std::get_if<bool Options::*>(&option.holder)) options.** flag = false;
   }
   return options;
 }

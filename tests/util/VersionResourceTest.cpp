@@ -63,19 +63,19 @@ struct VersionSpec {
   bool with_translation = true;
 };
 
-std::string VersionResource(const VersionSpec& spec) {
+std::string VersionResource(const VersionSpec& version) {
   std::string fixed(52, '\0');
   PutU32(fixed, 0, 0xFEEF04BD);
   PutU32(fixed, 4, 0x00010000);
-  PutU32(fixed, 8, uint32_t{spec.v[0]} << 16 | spec.v[1]);
-  PutU32(fixed, 12, uint32_t{spec.v[2]} << 16 | spec.v[3]);
+  PutU32(fixed, 8, uint32_t{version.v[0]} << 16 | version.v[1]);
+  PutU32(fixed, 12, uint32_t{version.v[2]} << 16 | version.v[3]);
   std::vector<std::string> strings;
-  for (const auto& [name, value] : spec.strings) strings.push_back(TextNode(name, value));
+  for (const auto& [name, value] : version.strings) strings.push_back(TextNode(name, value));
   std::vector<std::string> children = {
-      Node(u"StringFileInfo", 1, "", 0, {Node(spec.table, 1, "", 0, strings)})};
-  if (spec.with_translation) {
+      Node(u"StringFileInfo", 1, "", 0, {Node(version.table, 1, "", 0, strings)})};
+  if (version.with_translation) {
     std::string translation(4, '\0');
-    PutU32(translation, 0, spec.translation);
+    PutU32(translation, 0, version.translation);
     children.push_back(Node(u"VarFileInfo", 1, "", 0, {Node(u"Translation", 0, translation, 4)}));
   }
   return Node(u"VS_VERSION_INFO", 0, fixed, 52, children);
@@ -133,15 +133,15 @@ class VersionResourceTest : public ::testing::Test {
 };
 
 TEST_F(VersionResourceTest, ReadsTheFixedVersionWithoutItsFourthNumber) {
-  VersionSpec spec;
-  EXPECT_EQ(FileVersionNumber(Write(PeFile(VersionResource(spec)))), "1.2.3");
-  spec.v[0] = 0;
-  spec.v[1] = 18;
-  spec.v[2] = 2;
-  spec.v[3] = 0;
-  EXPECT_EQ(FileVersionNumber(Write(PeFile(VersionResource(spec), true))), "0.18.2");
-  spec.v[0] = 65535;
-  EXPECT_EQ(FileVersionNumber(Write(PeFile(VersionResource(spec)))), "65535.18.2");
+  VersionSpec version;
+  EXPECT_EQ(FileVersionNumber(Write(PeFile(VersionResource(version)))), "1.2.3");
+  version.v[0] = 0;
+  version.v[1] = 18;
+  version.v[2] = 2;
+  version.v[3] = 0;
+  EXPECT_EQ(FileVersionNumber(Write(PeFile(VersionResource(version), true))), "0.18.2");
+  version.v[0] = 65535;
+  EXPECT_EQ(FileVersionNumber(Write(PeFile(VersionResource(version)))), "65535.18.2");
 }
 
 TEST_F(VersionResourceTest, ReadsStringsThroughTheFirstTranslation) {

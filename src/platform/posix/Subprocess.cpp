@@ -43,7 +43,7 @@ int OpenPidfd(pid_t pid) {
 
 }  // namespace
 
-std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& spec, int* error) {
+std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int* error) {
   int out[2];
   int in[2];
   if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -62,8 +62,8 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& spec, int* e
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-  if (!spec.working_folder.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, spec.working_folder.c_str());
+  if (!command.working_folder.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, command.working_folder.c_str());
   }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -77,15 +77,15 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& spec, int* e
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(spec.program.c_str()));
-  for (const std::string& argument : spec.arguments) {
+  argv.push_back(const_cast<char*>(command.program.c_str()));
+  for (const std::string& argument : command.arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
 
   pid_t pid = 0;
   const int spawned =
-      ::posix_spawn(&pid, spec.program.c_str(), &actions, &attributes, argv.data(), environ);
+      ::posix_spawn(&pid, command.program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(in[0]);
@@ -96,7 +96,7 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& spec, int* e
     ::close(out[0]);
     return nullptr;
   }
-  if (spec.nice != 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), spec.nice);
+  if (command.nice != 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), command.nice);
   return std::unique_ptr<Subprocess>(new Subprocess(pid, out[0], in[1], OpenPidfd(pid)));
 }
 
