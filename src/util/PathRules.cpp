@@ -136,13 +136,14 @@ std::string FullPath(std::string_view folder, std::string_view entry, PathStyle 
   }
   const char delimiter = PathDelimiter(style);
   std::string result(root);
-  if (style == PathStyle::kPosix) result.clear();
   for (const std::string_view name : names) {
-    result += delimiter;
+    if (!result.empty() && !IsDelimiter(result.back(), style)) result += delimiter;
     result += name;
   }
   const bool trailing = !rest.empty() && IsDelimiter(rest.back(), style);
-  if (names.empty() || trailing) result += delimiter;
+  if ((names.empty() || trailing) && (result.empty() || !IsDelimiter(result.back(), style))) {
+    result += delimiter;
+  }
   return result;
 }
 

@@ -1,0 +1,128 @@
+#include "Playlist.h"
+
+#include <algorithm>
+
+#include "Text.h"
+
+namespace orv {
+
+bool IsDvdMedia(std::string_view media) { return StartsWithIgnoringCase(media, "dvd://"); }
+
+void Playlist::Begin() {
+  if (observer_ != nullptr) observer_->BeginChange();
+}
+
+void Playlist::End() {
+  if (observer_ != nullptr) observer_->EndChange();
+}
+
+void Playlist::SetRowSelected(int index, bool selected) {
+  selected_[static_cast<size_t>(index)] = selected ? 1 : 0;
+}
+
+void Playlist::DeselectAll() { std::fill(selected_.begin(), selected_.end(), 0); }
+
+int Playlist::SelectedCount() const {
+  return static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
+}
+
+PlaylistItem Playlist::MakeItem(const std::string& media, const std::string& second) const {
+  PlaylistItem item;
+  if (IsDvdMedia(media)) {
+    item.MediaColumn = "DVD Title " + media.substr(6);
+    item.SubtitleColumn = second;
+  } else {
+    item.MediaColumn = FileNamePart(media, style_);
+    item.SubtitleColumn = FileNamePart(second, style_);
+  }
+  item.MediaPath = media;
+  item.SubtitlePath = second;
+  return item;
+}
+
+void Playlist::AddPlaylistItem(const std::string& media, const std::string& second) {
+  Begin();
+  rows_.push_back(MakeItem(media, second));
+  selected_.push_back(0);
+  End();
+}
+
+void Playlist::AddPlaylistItems(const std::vector<std::pair<std::string, std::string>>& entries) {
+  Begin();
+  rows_.reserve(rows_.size() + entries.size());
+  for (const auto& [media, second] : entries) rows_.push_back(MakeItem(media, second));
+  selected_.resize(rows_.size(), 0);
+  End();
+}
+
+void Playlist::SetItemSubtitle(int row, const std::string& subtitle) {
+  Begin();
+  PlaylistItem& item = rows_[static_cast<size_t>(row)];
+  item.SubtitleColumn = FileNamePart(subtitle, style_);
+  item.SubtitlePath = subtitle;
+  End();
+}
+
+void Playlist::DeleteSelectedItems() {
+  if (SelectedCount() > 0) {
+    Begin();
+    const TListBoxSelection selection(*this);
+    std::vector<PlaylistItem> kept;
+    kept.reserve(rows_.size());
+    for (int i = 0; i < Count(); ++i) {
+      if (!selection.IsSelected(i)) kept.push_back(std::move(rows_[static_cast<size_t>(i)]));
+    }
+    rows_ = std::move(kept);
+    selected_.assign(rows_.size(), 0);
+    if (current_ >= Count()) current_ = Count() - 1;
+    End();
+  }
+  // The current row is selected afterwards, whether or not anything was removed.
+  if (current_ >= 0 && Count() > 0) SetRowSelected(current_, true);
+}
+
+void Playlist::ExchangeRows(int a, int b) {
+  std::swap(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)]);
+  std::swap(selected_[static_cast<size_t>(a)], selected_[static_cast<size_t>(b)]);
+}
+
+void Playlist::MoveSelectedUp() {
+  if (SelectedCount() == 0) return;
+  Begin();
+  const TListBoxSelection selection(*this);
+  for (int i = 1; i < Count(); ++i) {
+    if (selection.IsSelected(i)) ExchangeRows(i, i - 1);
+  }
+  End();
+}
+
+void Playlist::MoveSelectedDown() {
+  if (SelectedCount() == 0) return;
+  Begin();
+  const TListBoxSelection selection(*this);
+  for (int i = Count() - 1; i >= 1; --i) {
+    if (selection.IsSelected(i - 1)) ExchangeRows(i, i - 1);
+  }
+  End();
+}
+
+void Playlist::ClearPlaylist() {
+  Begin();
+  rows_.clear();
+  selected_.clear();
+  current_ = -1;
+  End();
+}
+
+void TListBoxSelection::Capture() {
+  indices_.clear();
+  for (int i = 0; i < list_.Count(); ++i) {
+    if (list_.IsRowSelected(i)) indices_.push_back(i);
+  }
+}
+
+bool TListBoxSelection::IsSelected(int index) const {
+  return index >= 0 && std::binary_search(indices_.begin(), indices_.end(), index);
+}
+
+}  // namespace orv

@@ -1,0 +1,47 @@
+// Playlist files: the program's own ".mpl" (an INI file with media and subtitles), ".asx"
+// (written only) and a plain list of media paths for ".m3u" and every other extension, with
+// full or relative paths; and the default playlist that carries the rows between runs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Playlist.h"
+#include "SettingsFile.h"
+
+namespace orv {
+
+// Extensions of files that are loaded as playlists when handed to the program.
+inline constexpr std::string_view kPlaylistExtensions = ".MPL;.M3U";
+bool IsPlaylistFile(std::string_view path, PathStyle style = kNativePathStyle);
+
+struct PlaylistFileOptions {
+  std::string program_version;  // written into ".mpl" files
+  PathStyle style = kNativePathStyle;
+};
+
+// Writes every row in the format of the file's extension; with `relative`, paths are written
+// relative to the file's folder. Returns the message to report, or empty.
+std::string SavePlaylist(const Playlist& playlist, const std::string& file_name, bool relative,
+                         const PlaylistFileOptions& options = {});
+
+// Reads a playlist file: ".mpl" replaces the rows, anything else is appended. A file that
+// cannot be read leaves the rows as they are. Returns the message to report, or empty.
+std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
+                         const PlaylistFileOptions& options = {});
+
+// The default playlist "playlist.mpl", per user when there is one there, else in the
+// program folder.
+struct DefaultPlaylist {
+  bool in_profile = false;  // where it was found at start-up
+
+  // Loads the default playlist when one exists; returns the message to report, or empty.
+  std::string Load(Playlist& playlist, const DataFolders& folders,
+                   const PlaylistFileOptions& options = {});
+  // Saves the rows, or deletes the file for an empty playlist; falls back to the per-user
+  // folder. Returns the message to report, or empty.
+  std::string Save(const Playlist& playlist, const DataFolders& folders,
+                   const PlaylistFileOptions& options = {}) const;
+};
+
+}  // namespace orv

@@ -1,0 +1,197 @@
+#include "PlaylistFiles.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+
+namespace orv {
+namespace {
+
+using testing::TempFolder;
+
+Playlist Rows(std::vector<std::pair<std::string, std::string>> entries,
+              PathStyle style = kNativePathStyle) {
+  Playlist list(style);
+  list.AddPlaylistItems(entries);
+  return list;
+}
+
+std::vector<std::pair<std::string, std::string>> Entries(const Playlist& list) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const PlaylistItem& row : list.Rows()) entries.emplace_back(row.MediaPath, row.SubtitlePath);
+  return entries;
+}
+
+const PlaylistFileOptions kOptions{"0.18.2", kNativePathStyle};
+
+TEST(SavePlaylistTest, WritesEachFormat) {
+  TempFolder folder;
+  const std::string a = folder.File("lists/a.avi");
+  const std::string b = folder.File("m/b.avi");
+  const Playlist list = Rows({{a, folder.File("lists/a.srt")}, {b, ""}, {"dvd://2", "/dev/sr0"}});
+  const struct {
+    const char* name;
+    bool relative;
+    std::string text;
+  } cases[] = {
+      {"x.mpl", false,
+       "[Settings]\r\nVersion=ORV 0.18.2\r\n\r\n[Media files]\r\n0=" + a + "\r\n1=" + b +
+           "\r\n2=dvd://2\r\n\r\n[Subtitles]\r\n0=" + folder.File("lists/a.srt") +
+           "\r\n2=/dev/sr0\r\n\r\n"},
+      {"x.MPL", true,
+       "[Settings]\r\nVersion=ORV 0.18.2\r\n\r\n[Media files]\r\n0=a.avi\r\n1=../m/b.avi\r\n"
+       "2=dvd://2\r\n\r\n[Subtitles]\r\n0=a.srt\r\n2=/dev/sr0\r\n\r\n"},
+      {"x.asx", true,
+       "<ASX version = \"3.0\">\r\n<Entry><Ref href=\"a.avi\"/></Entry>\r\n"
+       "<Entry><Ref href=\"../m/b.avi\"/></Entry>\r\n<Entry><Ref href=\"dvd://2\"/></Entry>\r\n"
+       "</ASX>\r\n"},
+      {"x.M3U", true, "a.avi\r\n../m/b.avi\r\ndvd://2\r\n"},
+      {"x.txt", false, a + "\r\n" + b + "\r\ndvd://2\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.File(std::string("lists/") + c.name);
+    ASSERT_EQ(SavePlaylist(list, path, c.relative, kOptions), "") << c.name;
+    EXPECT_EQ(TempFolder::Read(path), c.text) << c.name;
+  }
+}
+
+TEST(SavePlaylistTest, EmptyPlaylistsAndUnwritableFiles) {
+  TempFolder folder;
+  const Playlist empty;
+  SavePlaylist(empty, folder.File("e.mpl"), false, kOptions);
+  EXPECT_EQ(TempFolder::Read(folder.File("e.mpl")), "[Settings]\r\nVersion=ORV 0.18.2\r\n\r\n");
+  SavePlaylist(empty, folder.File("e.asx"), false, kOptions);
+  EXPECT_EQ(TempFolder::Read(folder.File("e.asx")), "<ASX version = \"3.0\">\r\n</ASX>\r\n");
+  SavePlaylist(empty, folder.File("e.m3u"), false, kOptions);
+  EXPECT_EQ(TempFolder::Read(folder.File("e.m3u")), "");
+
+  folder.Write("old.mpl", "[Other]\r\nx=1\r\n");
+  SavePlaylist(Rows({{"/a", ""}}), folder.File("old.mpl"), false, kOptions);
+  EXPECT_EQ(TempFolder::Read(folder.File("old.mpl")).find("Other"), std::string::npos);
+
+  const std::string blocked = folder.Write("file", "") + "/x.mpl";
+  EXPECT_EQ(SavePlaylist(empty, blocked, false, kOptions), "Cannot create file " + blocked + ".");
+}
+
+TEST(PlaylistPathsTest, WindowsExamplesRoundTrip) {
+  // The path rules of a Windows playlist, checked without writing: relative and back.
+  const std::string folder = "C:\\Lists\\";
+  for (const auto& [path, written] : std::vector<std::pair<std::string, std::string>>{
+           {"C:\\Lists\\a.avi", "a.avi"},
+           {"C:\\Movies\\b.avi", "..\\Movies\\b.avi"},
+           {"C:\\Lists\\Sub\\c.avi", "Sub\\c.avi"},
+           {"D:\\d.avi", "D:\\d.avi"}}) {
+    EXPECT_EQ(RelativeTo(folder, path, PathStyle::kWindows), written);
+    EXPECT_EQ(FullPath(folder, written, PathStyle::kWindows), path);
+  }
+}
+
+TEST(LoadPlaylistTest, ReadsFormatsAndResolvesPathsAgainstTheFile) {
+  TempFolder folder;
+  folder.Write("l/list.mpl",
+               "[Settings]\r\nVersion=ORV 1\r\n[Media files]\r\n1=b.avi\r\n0=../a.avi\r\n"
+               "2=dvd://3\r\n3=http://host/s\r\nbroken\r\n[Subtitles]\r\n0=a.srt\r\n2=/dev/sr0\r\n");
+  Playlist list;
+  list.AddPlaylistItem("/old.avi", "");
+  const std::string before = std::filesystem::current_path();
+  ASSERT_EQ(LoadPlaylist(list, folder.File("l/list.mpl")), "");
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {folder.File("l/b.avi"), ""},
+      {folder.File("a.avi"), folder.File("l/a.srt")},
+      {"dvd://3", "/dev/sr0"},
+      {"http://host/s", ""},
+      {"", ""}};
+  EXPECT_EQ(Entries(list), expected);
+
+  folder.Write("l/more.m3u", "#EXTM3U\r\n  # comment\r\nc.avi\r\n\r\n /abs/d.avi\r\n");
+  ASSERT_EQ(LoadPlaylist(list, folder.File("l/more.m3u")), "");
+  ASSERT_EQ(list.Count(), 8);
+  EXPECT_EQ(list.Row(5).MediaPath, folder.File("l/c.avi"));
+  EXPECT_EQ(list.Row(6).MediaPath, "");  // a blank line gives a row with empty entries
+  EXPECT_EQ(list.Row(7).MediaPath, folder.File("l/ /abs/d.avi"));
+}
+
+TEST(LoadPlaylistTest, AMissingFileLeavesTheRows) {
+  TempFolder folder;
+  Playlist list;
+  list.AddPlaylistItem("/keep.avi", "");
+  for (const char* name : {"missing.mpl", "missing.m3u"}) {
+    EXPECT_EQ(LoadPlaylist(list, folder.File(name)),
+              "Cannot open file " + folder.File(name) + ".");
+    EXPECT_EQ(list.Count(), 1);
+  }
+}
+
+TEST(LoadPlaylistTest, SavedPlaylistsComeBackWhole) {
+  TempFolder folder;
+  const Playlist list = Rows({{folder.File("m/a b.avi"), folder.File("m/a.srt")},
+                              {"dvd://2", "/dev/sr0"},
+                              {"dvd://1", "/media/My DVD"},
+                              {"http://host/stream", ""},
+                              {"/elsewhere/x.avi", ""}});
+  for (const bool relative : {false, true}) {
+    SavePlaylist(list, folder.File("lists/p.mpl"), relative, kOptions);
+    Playlist loaded;
+    ASSERT_EQ(LoadPlaylist(loaded, folder.File("lists/p.mpl")), "");
+    EXPECT_EQ(Entries(loaded), Entries(list)) << relative;
+  }
+}
+
+TEST(DefaultPlaylistTest, SurvivesARestartAndGoesWhenEmpty) {
+  TempFolder temp;
+  const DataFolders folders{temp.Path() + "program/", temp.Path() + "profile/"};
+  std::filesystem::create_directories(folders.program_folder);
+  DefaultPlaylist first;
+  Playlist list;
+  EXPECT_EQ(first.Load(list, folders), "");
+  EXPECT_FALSE(first.in_profile);
+  list.AddPlaylistItem("/m/a.avi", "");
+  EXPECT_EQ(first.Save(list, folders), "");
+  EXPECT_TRUE(std::filesystem::exists(folders.program_folder + "playlist.mpl"));
+
+  DefaultPlaylist second;
+  Playlist restored;
+  second.Load(restored, folders);
+  EXPECT_EQ(Entries(restored), Entries(list));
+  restored.ClearPlaylist();
+  second.Save(restored, folders);
+  EXPECT_FALSE(std::filesystem::exists(folders.program_folder + "playlist.mpl"));
+}
+
+TEST(DefaultPlaylistTest, FallsBackToThePerUserFolderAndPrefersIt) {
+  TempFolder temp;
+  DataFolders folders{temp.Write("program-file", "") + "/", temp.Path() + "profile/"};
+  Playlist list;
+  list.AddPlaylistItem("/m/a.avi", "");
+  DefaultPlaylist playlist;
+  EXPECT_EQ(playlist.Save(list, folders), "");
+  EXPECT_TRUE(std::filesystem::exists(temp.Path() + "profile/playlist.mpl"));
+
+  folders.program_folder = temp.Path() + "program/";
+  temp.Write("program/playlist.mpl", "[Media files]\r\n0=/m/other.avi\r\n");
+  DefaultPlaylist next;
+  Playlist loaded;
+  next.Load(loaded, folders);
+  EXPECT_TRUE(next.in_profile);
+  EXPECT_EQ(loaded.Row(0).MediaPath, "/m/a.avi");
+
+  folders.user_profile_folder = temp.Write("profile-file", "") + "/";
+  folders.program_folder = temp.Write("program-file2", "") + "/";
+  EXPECT_NE(DefaultPlaylist{}.Save(list, folders), "");
+}
+
+TEST(IsPlaylistFileTest, KnowsMplAndM3uOnly) {
+  EXPECT_TRUE(IsPlaylistFile("/x/list.M3u"));
+  EXPECT_TRUE(IsPlaylistFile("/x/list.mpl"));
+  EXPECT_FALSE(IsPlaylistFile("/x/list.asx"));
+  EXPECT_FALSE(IsPlaylistFile("/x.mpl/list"));
+}
+
+}  // namespace
+}  // namespace orv
