@@ -1,0 +1,190 @@
+#include "PlaybackControl.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+using ::testing::ElementsAre;
+
+// A window whose player "runs" until the test ends it with an exit code.
+class ScriptedView : public PlaybackView {
+ public:
+  bool PlaylistVisible() const override { return playlist_visible; }
+  int PlaylistCount() const override { return static_cast<int>(rows.size()); }
+  int PlaylistItemIndex() const override { return current; }
+  void SelectOnly(int index) override { current = index; }
+  void DeselectAll() override {}
+  std::pair<std::string, std::string> PlaylistEntries(int index) const override {
+    return rows[static_cast<size_t>(index)];
+  }
+  int MediaTab() const override { return tab; }
+  std::string FileText() const override { return file; }
+  std::string SubtitleText() const override { return subtitle; }
+  std::string TitleText() const override { return title; }
+  bool Loop() const override { return loop; }
+  bool ShutdownAfterPlayback() const override { return shutdown; }
+  bool ShowResultWindow() const override { return show_result; }
+  bool ShowResultOnErrorOnly() const override { return on_error_only; }
+  bool PlayMedia(const std::string& media, const std::string&) override {
+    played.push_back(media);
+    if (media.find("missing") != std::string::npos) return false;
+    playing = true;
+    return true;
+  }
+  void StopPlayer() override { stopped = true; }
+  void SetPlaying(bool value) override { playing = value; }
+  bool StartEnabled() const override { return !playing; }
+  void AddOutputLine(const std::string& line) override { output.push_back(line); }
+  void ShowOutputWindow() override { output_shown = true; }
+  void SetMediaFields(const std::string& m, const std::string& s) override {
+    file = m;
+    subtitle = s;
+  }
+  bool RunShutdownCountdown(int seconds) override {
+    countdown = seconds;
+    return countdown_ok;
+  }
+  void ShutdownComputer() override { powered_off = true; }
+  void CloseMainWindow() override { closed = true; }
+
+  bool playlist_visible = true, loop = false, shutdown = false, show_result = true,
+       on_error_only = true, playing = false, stopped = false, output_shown = false,
+       countdown_ok = true, powered_off = false, closed = false;
+  int tab = 0, current = -1, countdown = 0;
+  std::string file = "/m/file.avi", subtitle, title = "2";
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::vector<std::string> played, output;
+};
+
+class PlaybackControlTest : public ::testing::Test {
+ protected:
+  void Rows(std::vector<std::string> media) {
+    for (const std::string& m : media) view_.rows.emplace_back(m, "");
+  }
+  ScriptedView view_;
+  PlaybackControl control_{view_};
+};
+
+TEST_F(PlaybackControlTest, APlaylistRunPlaysFromTheCurrentRowToTheEnd) {
+  Rows({"/a", "/b", "/c"});
+  view_.current = 1;
+  control_.ActionStartExecute();
+  control_.OnPlayerExited(0);
+  control_.OnPlayerExited(0);
+  EXPECT_THAT(view_.played, ElementsAre("/b", "/c"));
+  EXPECT_FALSE(view_.playing);
+  EXPECT_EQ(control_.CurrentIndex(), 0);
+  EXPECT_THAT(view_.output, ElementsAre("...exited, code: 0", "...exited, code: 0"));
+}
+
+TEST_F(PlaybackControlTest, RepeatWrapsUntilStop) {
+  Rows({"/a", "/b", "/c"});
+  view_.loop = true;
+  view_.current = 1;
+  control_.ActionStartExecute();
+  for (int i = 0; i < 4; ++i) control_.OnPlayerExited(0);
+  EXPECT_THAT(view_.played, ElementsAre("/b", "/c", "/a", "/b", "/c"));
+  control_.ActionStopExecute(view_.playing);
+  EXPECT_TRUE(view_.stopped);
+  control_.OnPlayerExited(255);
+  EXPECT_EQ(view_.played.size(), 5u);
+  EXPECT_FALSE(view_.playing);
+}
+
+TEST_F(PlaybackControlTest, AFailureEndsTheRunAndShowsTheOutput) {
+  Rows({"/a", "/b"});
+  view_.shutdown = true;
+  control_.ActionStartExecute();
+  control_.OnPlayerExited(1);
+  EXPECT_THAT(view_.played, ElementsAre("/a"));
+  EXPECT_FALSE(view_.playing);
+  EXPECT_TRUE(view_.output_shown);
+  EXPECT_EQ(view_.countdown, 0);
+  EXPECT_THAT(view_.output, ElementsAre("...exited, code: 1"));
+
+  ScriptedView quiet;
+  quiet.on_error_only = false;
+  PlaybackControl control(quiet);
+  control.ActionStartExecute();
+  control.OnPlayerExited(-1073741819);
+  EXPECT_FALSE(quiet.output_shown);
+  EXPECT_THAT(quiet.output, ElementsAre("...exited, code: -1073741819"));
+}
+
+TEST_F(PlaybackControlTest, StopCountsAsANormalEndForTheShutdown) {
+  view_.playlist_visible = false;
+  view_.shutdown = true;
+  control_.ActionStartExecute();
+  control_.ActionStopExecute(view_.playing);
+  control_.OnPlayerExited(255);
+  EXPECT_EQ(view_.countdown, 30);
+  EXPECT_TRUE(view_.powered_off);
+  EXPECT_TRUE(view_.closed);
+
+  ScriptedView cancelled;
+  cancelled.shutdown = true;
+  cancelled.countdown_ok = false;
+  PlaybackControl control(cancelled);
+  control.ActionStartExecute();
+  control.OnPlayerExited(0);
+  EXPECT_EQ(cancelled.countdown, 30);
+  EXPECT_FALSE(cancelled.powered_off);
+  EXPECT_FALSE(cancelled.closed);
+}
+
+TEST_F(PlaybackControlTest, AWaitingStartRunsWhenThePlayerEnds) {
+  view_.playlist_visible = false;
+  view_.shutdown = true;
+  control_.ActionStartExecute();
+  control_.SetStartPending(true);
+  view_.file = "/m/handed-over.avi";
+  control_.ActionStopExecute(view_.playing);
+  control_.OnPlayerExited(255);
+  EXPECT_THAT(view_.played, ElementsAre("/m/file.avi", "/m/handed-over.avi"));
+  EXPECT_EQ(view_.countdown, 0);
+}
+
+TEST_F(PlaybackControlTest, ARowThatCannotStartLeavesTheWindowStopped) {
+  Rows({"/a", "/missing", "/c"});
+  control_.ActionStartExecute();
+  control_.OnPlayerExited(0);
+  EXPECT_THAT(view_.played, ElementsAre("/a", "/missing"));
+  EXPECT_FALSE(view_.playing);
+  EXPECT_FALSE(control_.PlaylistMode());
+}
+
+TEST_F(PlaybackControlTest, StartChoosesThePlaylistTheFileOrTheDvd) {
+  view_.playlist_visible = false;
+  Rows({"/a"});
+  control_.ActionStartExecute();
+  EXPECT_THAT(view_.played, ElementsAre("/m/file.avi"));  // a hidden playlist is ignored
+
+  ScriptedView dvd;
+  dvd.tab = 2;
+  PlaybackControl dvd_control(dvd);
+  dvd_control.ActionStartExecute();  // the shown playlist is empty
+  EXPECT_THAT(dvd.played, ElementsAre("dvd://2"));
+
+  ScriptedView busy;
+  busy.playing = true;
+  PlaybackControl busy_control(busy);
+  busy_control.ActionStartExecute();
+  EXPECT_TRUE(busy.played.empty());  // Start is disabled while a player runs
+}
+
+TEST_F(PlaybackControlTest, DoubleClickCopiesAFileRowAndIgnoresADvdRow) {
+  view_.rows = {{"/m/a.avi", "/m/a.srt"}, {"dvd://3", "/dev/sr0"}};
+  view_.current = 1;
+  control_.lbPlaylistDblClick();
+  EXPECT_EQ(view_.file, "/m/file.avi");
+  view_.current = 0;
+  control_.lbPlaylistDblClick();
+  EXPECT_EQ(view_.file, "/m/a.avi");
+  EXPECT_EQ(view_.subtitle, "/m/a.srt");
+  EXPECT_TRUE(view_.played.empty());
+}
+
+}  // namespace
+}  // namespace orv
