@@ -10,7 +10,9 @@
 
 #include <memory>
 
+#include "CountdownUnit.h"
 #include "DBusScreenSaver.h"
+#include "LogindPowerOff.h"
 #include "MainUnit.h"
 #include "PlayerArguments.h"
 #include "ProgramFolder.h"
@@ -57,17 +59,20 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
 
   orv::DBusScreenSaver screen_saver;
+  orv::LogindPowerOff power_off;  // the only place the real power-off is made
+  orv::TCountdownForm countdown;
   orv::MainWindowEnvironment environment;
   environment.folders = {orv::ProgramFolder(), orv::UserProfileFolder()};
   environment.opacity_supported = OpacitySupported();
   environment.screen_saver = &screen_saver;
   environment.player = orv::FindPlayer(environment.folders.program_folder).value_or("");
+  environment.countdown = &countdown;
+  environment.power_off = &power_off;
   for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
 
   auto window = std::make_unique<orv::TORVMainForm>(environment);
   CloseOnSignals(window.get());
   window->FormCreate();
-  // The countdown dialog comes with the shutdown after playback.
   window->show();
   const int result = QApplication::exec();
   window->FormDestroy();

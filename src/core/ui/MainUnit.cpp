@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
@@ -121,7 +120,7 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
   connect(ActionShowResultWindow, &QAction::triggered, this, [this] {
     if (result_form_ != nullptr) result_form_->show();
   });
-  // Start, Stop and the playlist editing actions get their bodies with playback.
+  ConnectActions();
   tcMediaChange();
 }
 
@@ -144,7 +143,12 @@ void TORVMainForm::FormCreate() {
   // 10. Every option, the histories, the focus, the media tab and the playlist panel.
   LoadOptions(settings_, options_, environment_.opacity_supported);
   LoadOptionsIntoControls();
-  // 11. The default playlist comes with the playlist files.
+  // 11. The default playlist.
+  if (const std::string error =
+          default_playlist_.Load(playlist_, environment_.folders, FileOptions());
+      !error.empty()) {
+    ReportError(error);
+  }
   // 12. The output window.
   result_form_ = new TResultForm(this);
   // 13. Dropped files come with media selection.
@@ -162,7 +166,8 @@ void TORVMainForm::FormCreate() {
 }
 
 void TORVMainForm::FormDestroy() {
-  // 1. Stopping a running player comes with playback.
+  // 1. A running player is stopped; its end is not awaited.
+  if (playing_) control_.ActionStopExecute(true);
   // 2.-3. Every option into the settings file, saved with the per-user fallback.
   StoreControlsIntoOptions();
   options_.language = Languages().CurrentLanguage();
@@ -177,7 +182,11 @@ void TORVMainForm::FormDestroy() {
   if (const std::string error = SaveHistories(saved.history_path, options_); !error.empty()) {
     ReportError(error);
   }
-  // 6. The default playlist comes with the playlist files.
+  // 6. The default playlist.
+  if (const std::string error = default_playlist_.Save(playlist_, environment_.folders, FileOptions());
+      !error.empty()) {
+    ReportError(error);
+  }
   // 7. The language files.
   Languages().UnloadLanguage();
 }
@@ -397,6 +406,7 @@ void TORVMainForm::ReadPlayerVersion() {
   version_reader_ = std::thread(
       [self, player = environment_.player, folder = environment_.folders.program_folder] {
         const std::string version = ReadPlayerVersionOf(player, folder);
+    if (self) self->knows_aop_ = PlayerKnowsAop(player, folder) ? 1 : 0;
         QMetaObject::invokeMethod(
             qApp,
             [self, version] {
@@ -409,8 +419,12 @@ void TORVMainForm::ReadPlayerVersion() {
 void TORVMainForm::HandleArguments() {
   const std::vector<std::string>& arguments = environment_.arguments;
   if (arguments.empty()) return;
-  // A playlist file as the first argument is loaded with the playlist files.
-  SetMediaFile(FromBytes(arguments.front()));
+  if (IsPlaylistFile(arguments.front())) {
+    LoadPlaylistFile(arguments.front());
+    if (!playlist_visible_) TogglePlaylistPanel();
+  } else {
+    SetMediaFile(FromBytes(arguments.front()));
+  }
   const bool start = std::any_of(arguments.begin(), arguments.end(), IsStartSwitch) ||
                      options_.auto_start_cmd_line;
   if (start) ActionStart->trigger();

@@ -5,13 +5,19 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ExecUnit.h"
 #include "IniFile.h"
 #include "Options.h"
+#include "PlaybackControl.h"
+#include "Playlist.h"
+#include "PlaylistFiles.h"
 #include "SettingsFile.h"
 
 class QAction;
@@ -22,7 +28,6 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSlider;
-class QStandardItemModel;
 class QTabBar;
 class QTreeView;
 
@@ -30,7 +35,10 @@ namespace orv {
 
 class FileDialogSpec;
 class HistoryCombo;
+class PlaylistModel;
+class PowerOff;
 class ScreenSaverInhibitor;
+class TCountdownForm;
 class TResultForm;
 
 // What the main window gets from the process: where files live, what the desktop offers,
@@ -41,9 +49,11 @@ struct MainWindowEnvironment {
   ScreenSaverInhibitor* screen_saver = nullptr;  // may be null
   std::string player;                            // the player's path, empty when none was found
   std::vector<std::string> arguments;  // the command-line arguments, program name excluded
+  TCountdownForm* countdown = nullptr;  // the shutdown countdown; may be null
+  PowerOff* power_off = nullptr;        // switches the computer off; may be null
 };
 
-class TORVMainForm : public QWidget {
+class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSink {
  public:
   explicit TORVMainForm(MainWindowEnvironment environment, QWidget* parent = nullptr);
   ~TORVMainForm() override;
@@ -59,7 +69,10 @@ class TORVMainForm : public QWidget {
   void ApplyOnTop(bool on);
   void ApplyTransparency(bool on);
   void ShowErrorBox(const QString& text);
-  void SetPlaying(bool value);
+  void SetPlaying(bool value) override;
+  // Checks the media, builds the command line and starts the player; false when no player
+  // started (the reason has been shown).
+  bool PlayMedia(const std::string& media, const std::string& second) override;
   void SetMediaFile(const QString& path);
   void TranslateMainWindow();
   void SetPlayerVersion(const std::string& version);
@@ -72,7 +85,9 @@ class TORVMainForm : public QWidget {
 
   Options& options() { return options_; }
   TResultForm* ResultForm() const { return result_form_; }
-  bool PlaylistVisible() const { return playlist_visible_; }
+  Playlist& playlist() { return playlist_; }
+  PlaybackControl& Control() { return control_; }
+  bool PlaylistVisible() const override { return playlist_visible_; }
   bool OnTopState() const { return on_top_state_; }
   bool TransparentState() const { return transparent_state_; }
   bool Playing() const { return playing_; }
@@ -96,12 +111,52 @@ class TORVMainForm : public QWidget {
   void HandleArguments();
   void ReportError(const std::string& text);
   void ReadPlayerVersion();
+  void ConnectActions();
+  void ActionPlAddExecute();
+  // Runs an edit of the playlist with the view's selection carried into the rows and back.
+  void EditPlaylist(const std::function<void()>& edit);
+  void LoadPlaylistFile(const std::string& file_name);
+  void SavePlaylistAs(bool relative);
+  PlaylistFileOptions FileOptions() const;
+  bool KnowsAop();
+
+  // The playback view.
+  int PlaylistCount() const override;
+  int PlaylistItemIndex() const override;
+  void SelectOnly(int index) override;
+  void DeselectAll() override;
+  std::pair<std::string, std::string> PlaylistEntries(int index) const override;
+  int MediaTab() const override;
+  std::string FileText() const override;
+  std::string SubtitleText() const override;
+  std::string TitleText() const override;
+  bool Loop() const override;
+  bool ShutdownAfterPlayback() const override;
+  bool ShowResultWindow() const override;
+  bool ShowResultOnErrorOnly() const override;
+  void StopPlayer() override;
+  bool StartEnabled() const override;
+  void AddOutputLine(const std::string& line) override;
+  void ShowOutputWindow() override;
+  void SetMediaFields(const std::string& media, const std::string& subtitle) override;
+  bool RunShutdownCountdown(int seconds) override;
+  void ShutdownComputer() override;
+  void CloseMainWindow() override;
+
+  // The player's output, from its reader thread.
+  void OnPlayerLines(std::vector<std::string> lines) override;
+  void OnPlayerExited(int exit_code) override;
 
   MainWindowEnvironment environment_;
   Options options_;
   IniFile settings_;
   std::string player_version_;
   std::thread version_reader_;
+  std::atomic<int> knows_aop_{-1};  // -1 until the player has been asked
+  Playlist playlist_;
+  DefaultPlaylist default_playlist_;
+  PlaybackControl control_{*this};
+  std::unique_ptr<PlayerProcess> player_;
 
   bool playlist_visible_ = true;
   bool on_top_state_ = false;
@@ -153,7 +208,7 @@ class TORVMainForm : public QWidget {
   QPushButton* btnStart = nullptr;
   QFrame* panelPlaylist = nullptr;
   QTreeView* lbPlaylist = nullptr;
-  QStandardItemModel* playlistModel = nullptr;
+  PlaylistModel* playlistModel = nullptr;
   QMenu* pmPlaylist = nullptr;
   FileDialogSpec* OpenDialog = nullptr;
   FileDialogSpec* OpenSubDialog = nullptr;

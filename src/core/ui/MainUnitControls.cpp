@@ -9,13 +9,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
-#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTreeView>
 
 #include "FileDialogSpec.h"
 #include "HistoryCombo.h"
 #include "MainUnit.h"
+#include "PlaylistModel.h"
 
 namespace orv {
 namespace {
@@ -184,9 +184,7 @@ void TORVMainForm::BuildControls() {
   panelPlaylist = Place<QFrame>(this, "panelPlaylist", 8, 288, 457, 161);
   panelPlaylist->setFrameShape(QFrame::Panel);
   panelPlaylist->setFrameShadow(QFrame::Sunken);
-  playlistModel = new QStandardItemModel(0, 2, this);
-  playlistModel->setHorizontalHeaderLabels(
-      {QStringLiteral("Média fájl"), QStringLiteral("Felirat")});
+  playlistModel = new PlaylistModel(playlist_, this);
   lbPlaylist = Place<QTreeView>(panelPlaylist, "lbPlaylist", 1, 1, 455, 159);
   lbPlaylist->setModel(playlistModel);
   lbPlaylist->setFrameShape(QFrame::NoFrame);

@@ -1,0 +1,171 @@
+// The main window's playback half: starting the player, feeding its output to the output
+// window, and the view that the playback decisions work through.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QScreen>
+#include <QTabBar>
+#include <QTreeView>
+
+#include "CountdownUnit.h"
+#include "FileIo.h"
+#include "Files.h"
+#include "HistoryCombo.h"
+#include "Langunit.h"
+#include "MainUnit.h"
+#include "MediaProbe.h"
+#include "PlayerArguments.h"
+#include "PowerOff.h"
+#include "ResultUnit.h"
+#include "Text.h"
+#include "Translation.h"
+#include "Unzipfile.h"
+#include "Utils.h"
+
+namespace orv {
+namespace {
+
+void StartFailed(TORVMainForm& window, QAction* start, const std::string& error) {
+  window.ShowErrorBox(FromBytes(error));
+  start->setEnabled(true);
+}
+
+}  // namespace
+
+bool TORVMainForm::KnowsAop() {
+  if (knows_aop_ < 0) knows_aop_ = PlayerKnowsAop(environment_.player, environment_.folders.program_folder);
+  return knows_aop_ == 1;
+}
+
+bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second) {
+  if (media.empty()) return false;
+  if (!IsUrl(media) && !StartsWithIgnoringCase(media, "dvd://") && !FileExists(media)) {
+    ShowErrorBox(FromBytes(LangText("Errors", "101", "A média fájl nem található!")));
+    return false;
+  }
+  control_.SetStartPending(false);
+  ActionStart->setEnabled(false);
+
+  StoreControlsIntoOptions();
+  const std::string& player = environment_.player;
+  const std::string& folder = environment_.folders.program_folder;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
+  const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(),
+                                   pixels.width(), pixels.height(), kNativePathStyle};
+  const CommandLineServices services{
+      [](const std::string& path) { return IsLocalDisk(path); },
+      [&](const std::string& probed) { return ProbeMedia(player, probed, folder); },
+      [](const std::string& archive) {
+        const std::optional<std::string> temp = PrivateTempFolder();
+        if (!temp) return ZipSubtitleResult{{}, "No private temporary folder can be made."};
+        return ExtractZipSubtitle(archive, *temp);
+      }};
+  const CommandLineResult built = BuildCommandLine(media, second, options_, context, services);
+  if (!built.error.empty()) {
+    StartFailed(*this, ActionStart, built.error);
+    return false;
+  }
+
+  if (options_.show_result_window && !options_.show_result_on_error_only &&
+      !result_form_->isVisible()) {
+    result_form_->show();
+  }
+
+  int error = ENOENT;
+  PlayerArgumentList arguments{{}, built.text};
+  PlayerProcess::StartResult started;
+  if (!player.empty()) {
+    arguments = ArgumentsForPlayer(built.text, KnowsAop());
+    started = PlayerProcess::Start(
+        {player, arguments.arguments, folder, PriorityNice(options_.mplayer_priority)}, *this);
+    error = started.error;
+  }
+  if (!started.player) {
+    std::string text = LangText("Errors", "100", "Nem tudom elindítani az MPlayert!\n\n%e");
+    ReplaceAll(text, "%e", SystemErrorText(error));
+    StartFailed(*this, ActionStart, text);
+    return false;
+  }
+  player_ = std::move(started.player);
+  result_form_->ClearOutput();
+  result_form_->AddLine(QStringLiteral("commandline: \"") + FromBytes(arguments.text) +
+                        QLatin1Char('"'));
+  SetPlaying(true);
+  return true;
+}
+
+void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
+  QMetaObject::invokeMethod(
+      this, [this, batch = std::move(lines)] { result_form_->AddLines(batch); },
+      Qt::QueuedConnection);
+}
+
+void TORVMainForm::OnPlayerExited(int exit_code) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, exit_code] {
+        player_.reset();
+        control_.OnPlayerExited(exit_code);
+      },
+      Qt::QueuedConnection);
+}
+
+int TORVMainForm::PlaylistCount() const { return playlist_.Count(); }
+
+int TORVMainForm::PlaylistItemIndex() const {
+  const QModelIndex current = lbPlaylist->selectionModel()->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void TORVMainForm::SelectOnly(int index) {
+  lbPlaylist->selectionModel()->setCurrentIndex(
+      lbPlaylist->model()->index(index, 0),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TORVMainForm::DeselectAll() { lbPlaylist->selectionModel()->clearSelection(); }
+
+std::pair<std::string, std::string> TORVMainForm::PlaylistEntries(int index) const {
+  const PlaylistItem& row = playlist_.Row(index);
+  return {row.MediaPath, row.SubtitlePath};
+}
+
+int TORVMainForm::MediaTab() const { return tcMedia->currentIndex(); }
+std::string TORVMainForm::FileText() const { return ToBytes(comboFile->currentText()); }
+std::string TORVMainForm::SubtitleText() const { return ToBytes(comboSub->currentText()); }
+std::string TORVMainForm::TitleText() const { return ToBytes(comboTitle->currentText()); }
+bool TORVMainForm::Loop() const { return cbLoop->isChecked(); }
+bool TORVMainForm::ShutdownAfterPlayback() const { return cbShutdown->isChecked(); }
+bool TORVMainForm::ShowResultWindow() const { return options_.show_result_window; }
+bool TORVMainForm::ShowResultOnErrorOnly() const { return options_.show_result_on_error_only; }
+
+void TORVMainForm::StopPlayer() {
+  if (player_) player_->Stop();
+}
+
+bool TORVMainForm::StartEnabled() const { return ActionStart->isEnabled(); }
+void TORVMainForm::AddOutputLine(const std::string& line) { result_form_->AddLine(FromBytes(line)); }
+void TORVMainForm::ShowOutputWindow() { result_form_->show(); }
+
+void TORVMainForm::SetMediaFields(const std::string& media, const std::string& subtitle) {
+  comboFile->setEditText(FromBytes(media));
+  comboSub->setEditText(FromBytes(subtitle));
+}
+
+bool TORVMainForm::RunShutdownCountdown(int seconds) {
+  TCountdownForm* countdown = environment_.countdown;
+  if (countdown == nullptr) return false;
+  countdown->StartCountdown(seconds);
+  return countdown->exec() == QDialog::Accepted;
+}
+
+void TORVMainForm::ShutdownComputer() {
+  if (environment_.power_off != nullptr) environment_.power_off->ShutdownComputer();
+}
+
+void TORVMainForm::CloseMainWindow() { close(); }
+
+}  // namespace orv

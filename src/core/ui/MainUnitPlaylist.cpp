@@ -1,0 +1,96 @@
+// The main window's playlist actions: adding the current choice, deleting and moving rows,
+// and loading and saving playlist files.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTreeView>
+
+#include <unistd.h>
+
+#include "FileDialogSpec.h"
+#include "HistoryCombo.h"
+#include "MainUnit.h"
+#include "PlaylistModel.h"
+#include "Translation.h"
+
+namespace orv {
+
+PlaylistFileOptions TORVMainForm::FileOptions() const { return {ORV_VERSION, kNativePathStyle}; }
+
+void TORVMainForm::EditPlaylist(const std::function<void()>& edit) {
+  PlaylistModel::SelectionFromView(*lbPlaylist, playlist_);
+  edit();
+  PlaylistModel::SelectionToView(playlist_, *lbPlaylist);
+}
+
+void TORVMainForm::ActionPlAddExecute() {
+  const std::string file = ToBytes(comboFile->currentText());
+  const std::string title = ToBytes(comboTitle->currentText());
+  const std::string folder = ToBytes(comboDVDFolder->currentText());
+  std::string media;
+  std::string second;
+  switch (tcMedia->currentIndex()) {
+    case 0:
+      if (file.empty()) return;
+      media = file;
+      second = ToBytes(comboSub->currentText());
+      break;
+    case 1:
+      if (title.empty()) return;
+      media = "dvd://" + title;
+      second = options_.dvd_drive;
+      break;
+    default:
+      if (title.empty() && folder.empty()) return;
+      media = "dvd://" + title;
+      second = folder;
+      break;
+  }
+  if (!playlist_visible_) TogglePlaylistPanel();
+  EditPlaylist([&] { playlist_.AddPlaylistItem(media, second); });
+}
+
+void TORVMainForm::LoadPlaylistFile(const std::string& file_name) {
+  std::string error;
+  EditPlaylist([&] { error = LoadPlaylist(playlist_, file_name, FileOptions()); });
+  if (!error.empty()) ReportError(error);
+}
+
+void TORVMainForm::SavePlaylistAs(bool relative) {
+  QString name = SavePlDialog->Execute(this);
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
+  const std::string error = SavePlaylist(playlist_, ToBytes(name), relative, FileOptions());
+  if (!error.empty()) ReportError(error);
+}
+
+void TORVMainForm::ConnectActions() {
+  connect(ActionStart, &QAction::triggered, this, [this] { control_.ActionStartExecute(); });
+  connect(ActionStop, &QAction::triggered, this,
+          [this] { control_.ActionStopExecute(playing_); });
+  connect(ActionPlAdd, &QAction::triggered, this, [this] { ActionPlAddExecute(); });
+  connect(ActionPlDel, &QAction::triggered, this,
+          [this] { EditPlaylist([this] { playlist_.DeleteSelectedItems(); }); });
+  connect(ActionPlUp, &QAction::triggered, this,
+          [this] { EditPlaylist([this] { playlist_.MoveSelectedUp(); }); });
+  connect(ActionPlDown, &QAction::triggered, this,
+          [this] { EditPlaylist([this] { playlist_.MoveSelectedDown(); }); });
+  connect(ActionPlClear, &QAction::triggered, this,
+          [this] { EditPlaylist([this] { playlist_.ClearPlaylist(); }); });
+  connect(ActionPlLoad, &QAction::triggered, this, [this] {
+    const QString name = OpenPlDialog->Execute(this);
+    if (!name.isEmpty()) LoadPlaylistFile(ToBytes(name));
+  });
+  connect(ActionPlSave, &QAction::triggered, this, [this] { SavePlaylistAs(false); });
+  connect(ActionPlSaveRelative, &QAction::triggered, this, [this] { SavePlaylistAs(true); });
+  auto* remove = new QShortcut(QKeySequence::Delete, lbPlaylist);
+  remove->setContext(Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this,
+          [this] { EditPlaylist([this] { playlist_.DeleteSelectedItems(); }); });
+  connect(lbPlaylist, &QTreeView::doubleClicked, this, [this] { control_.lbPlaylistDblClick(); });
+}
+
+}  // namespace orv
