@@ -81,11 +81,11 @@ TEST(SavePlaylistTest, EmptyPlaylistsAndUnwritableFiles) {
 TEST(PlaylistPathsTest, WindowsExamplesRoundTrip) {
   // The path rules of a Windows playlist, checked without writing: relative and back.
   const std::string folder = "C:\\Lists\\";
-  for (const auto& [path, written] : std::vector<std::pair<std::string, std::string>>{
-           {"C:\\Lists\\a.avi", "a.avi"},
-           {"C:\\Movies\\b.avi", "..\\Movies\\b.avi"},
-           {"C:\\Lists\\Sub\\c.avi", "Sub\\c.avi"},
-           {"D:\\d.avi", "D:\\d.avi"}}) {
+  for (const auto& [path, written] :
+       std::vector<std::pair<std::string, std::string>>{{"C:\\Lists\\a.avi", "a.avi"},
+                                                        {"C:\\Movies\\b.avi", "..\\Movies\\b.avi"},
+                                                        {"C:\\Lists\\Sub\\c.avi", "Sub\\c.avi"},
+                                                        {"D:\\d.avi", "D:\\d.avi"}}) {
     EXPECT_EQ(RelativeTo(folder, path, PathStyle::kWindows), written);
     EXPECT_EQ(FullPath(folder, written, PathStyle::kWindows), path);
   }
@@ -93,9 +93,10 @@ TEST(PlaylistPathsTest, WindowsExamplesRoundTrip) {
 
 TEST(LoadPlaylistTest, ReadsFormatsAndResolvesPathsAgainstTheFile) {
   TempFolder folder;
-  folder.Write("l/list.mpl",
-               "[Settings]\r\nVersion=ORV 1\r\n[Media files]\r\n1=b.avi\r\n0=../a.avi\r\n"
-               "2=dvd://3\r\n3=http://host/s\r\nbroken\r\n[Subtitles]\r\n0=a.srt\r\n2=/dev/sr0\r\n");
+  folder.Write(
+      "l/list.mpl",
+      "[Settings]\r\nVersion=ORV 1\r\n[Media files]\r\n1=b.avi\r\n0=../a.avi\r\n"
+      "2=dvd://3\r\n3=http://host/s\r\nbroken\r\n[Subtitles]\r\n0=a.srt\r\n2=/dev/sr0\r\n");
   Playlist list;
   list.AddPlaylistItem("/old.avi", "");
   const std::string before = std::filesystem::current_path();
@@ -122,8 +123,7 @@ TEST(LoadPlaylistTest, AMissingFileLeavesTheRows) {
   Playlist list;
   list.AddPlaylistItem("/keep.avi", "");
   for (const char* name : {"missing.mpl", "missing.m3u"}) {
-    EXPECT_EQ(LoadPlaylist(list, folder.File(name)),
-              "Cannot open file " + folder.File(name) + ".");
+    EXPECT_EQ(LoadPlaylist(list, folder.File(name)), "Cannot open file " + folder.File(name) + ".");
     EXPECT_EQ(list.Count(), 1);
   }
 }

@@ -32,9 +32,9 @@ TEST(PlaylistTest, MovesWalkTheSnapshot) {
     bool up;
     const char* after;
   } cases[] = {
-      {"abcd", "bc", true, "BCad"},  {"abcd", "bc", false, "adBC"}, {"abc", "ab", true, "BAc"},
-      {"abc", "bc", false, "aCB"},   {"abc", "", true, "abc"},      {"abc", "", false, "abc"},
-      {"abcd", "ad", true, "AbDc"},  {"abcd", "a", true, "Abcd"},   {"abcd", "d", false, "abcD"},
+      {"abcd", "bc", true, "BCad"},   {"abcd", "bc", false, "adBC"},  {"abc", "ab", true, "BAc"},
+      {"abc", "bc", false, "aCB"},    {"abc", "", true, "abc"},       {"abc", "", false, "abc"},
+      {"abcd", "ad", true, "AbDc"},   {"abcd", "a", true, "Abcd"},    {"abcd", "d", false, "abcD"},
       {"abcde", "bd", true, "BaDce"}, {"abcd", "abcd", true, "BCDA"},
   };
   for (const auto& c : cases) {

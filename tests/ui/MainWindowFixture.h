@@ -10,6 +10,7 @@
 
 #include "Langunit.h"
 #include "MainUnit.h"
+#include "PowerOff.h"
 #include "ScreenSaver.h"
 #include "TempFolder.h"
 
@@ -28,8 +29,11 @@ class MainWindowTest : public ::testing::Test {
   ~MainWindowTest() override { Languages().UnloadLanguage(); }
 
   TORVMainForm& Create(std::vector<std::string> arguments = {}) {
-    window_ = std::make_unique<TORVMainForm>(MainWindowEnvironment{
-        {program_, profile_}, true, &screen_saver_, "", std::move(arguments)});
+    MainWindowEnvironment environment{
+        {program_, profile_}, true, &screen_saver_, player_, std::move(arguments)};
+    environment.countdown = countdown_;
+    environment.power_off = power_off_;
+    window_ = std::make_unique<TORVMainForm>(std::move(environment));
     window_->show_message = [this](const QString& title, const QString& text) {
       messages_.push_back(title + QStringLiteral(": ") + text);
     };
@@ -46,6 +50,9 @@ class MainWindowTest : public ::testing::Test {
   std::string program_ = temp_.Path() + "program/";
   std::string profile_ = temp_.Path() + "profile/";
   RecordingScreenSaver screen_saver_;
+  std::string player_;
+  TCountdownForm* countdown_ = nullptr;
+  PowerOff* power_off_ = nullptr;
   std::unique_ptr<TORVMainForm> window_;
   std::vector<QString> messages_;
 };

@@ -183,7 +183,8 @@ void TORVMainForm::FormDestroy() {
     ReportError(error);
   }
   // 6. The default playlist.
-  if (const std::string error = default_playlist_.Save(playlist_, environment_.folders, FileOptions());
+  if (const std::string error =
+          default_playlist_.Save(playlist_, environment_.folders, FileOptions());
       !error.empty()) {
     ReportError(error);
   }
@@ -406,7 +407,7 @@ void TORVMainForm::ReadPlayerVersion() {
   version_reader_ = std::thread(
       [self, player = environment_.player, folder = environment_.folders.program_folder] {
         const std::string version = ReadPlayerVersionOf(player, folder);
-    if (self) self->knows_aop_ = PlayerKnowsAop(player, folder) ? 1 : 0;
+        if (self) self->knows_aop_ = PlayerKnowsAop(player, folder) ? 1 : 0;
         QMetaObject::invokeMethod(
             qApp,
             [self, version] {

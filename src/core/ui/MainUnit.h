@@ -48,7 +48,7 @@ struct MainWindowEnvironment {
   bool opacity_supported = false;                // the window system can make windows translucent
   ScreenSaverInhibitor* screen_saver = nullptr;  // may be null
   std::string player;                            // the player's path, empty when none was found
-  std::vector<std::string> arguments;  // the command-line arguments, program name excluded
+  std::vector<std::string> arguments;   // the command-line arguments, program name excluded
   TCountdownForm* countdown = nullptr;  // the shutdown countdown; may be null
   PowerOff* power_off = nullptr;        // switches the computer off; may be null
 };

@@ -35,7 +35,8 @@ void StartFailed(TORVMainForm& window, QAction* start, const std::string& error)
 }  // namespace
 
 bool TORVMainForm::KnowsAop() {
-  if (knows_aop_ < 0) knows_aop_ = PlayerKnowsAop(environment_.player, environment_.folders.program_folder);
+  if (knows_aop_ < 0)
+    knows_aop_ = PlayerKnowsAop(environment_.player, environment_.folders.program_folder);
   return knows_aop_ == 1;
 }
 
@@ -53,8 +54,8 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
   const std::string& folder = environment_.folders.program_folder;
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
-  const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(),
-                                   pixels.width(), pixels.height(), kNativePathStyle};
+  const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(), pixels.width(),
+                                   pixels.height(), kNativePathStyle};
   const CommandLineServices services{
       [](const std::string& path) { return IsLocalDisk(path); },
       [&](const std::string& probed) { return ProbeMedia(player, probed, folder); },
@@ -99,7 +100,8 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
 
 void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
   QMetaObject::invokeMethod(
-      this, [this, batch = std::move(lines)] { result_form_->AddLines(batch); },
+      this,
+      [this, batch = std::move(lines)]() mutable { result_form_->AddLines(std::move(batch)); },
       Qt::QueuedConnection);
 }
 
@@ -147,7 +149,9 @@ void TORVMainForm::StopPlayer() {
 }
 
 bool TORVMainForm::StartEnabled() const { return ActionStart->isEnabled(); }
-void TORVMainForm::AddOutputLine(const std::string& line) { result_form_->AddLine(FromBytes(line)); }
+void TORVMainForm::AddOutputLine(const std::string& line) {
+  result_form_->AddLine(FromBytes(line));
+}
 void TORVMainForm::ShowOutputWindow() { result_form_->show(); }
 
 void TORVMainForm::SetMediaFields(const std::string& media, const std::string& subtitle) {

@@ -69,8 +69,7 @@ void TORVMainForm::SavePlaylistAs(bool relative) {
 
 void TORVMainForm::ConnectActions() {
   connect(ActionStart, &QAction::triggered, this, [this] { control_.ActionStartExecute(); });
-  connect(ActionStop, &QAction::triggered, this,
-          [this] { control_.ActionStopExecute(playing_); });
+  connect(ActionStop, &QAction::triggered, this, [this] { control_.ActionStopExecute(playing_); });
   connect(ActionPlAdd, &QAction::triggered, this, [this] { ActionPlAddExecute(); });
   connect(ActionPlDel, &QAction::triggered, this,
           [this] { EditPlaylist([this] { playlist_.DeleteSelectedItems(); }); });

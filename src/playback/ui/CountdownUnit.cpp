@@ -23,8 +23,8 @@ TCountdownForm::TCountdownForm(QWidget* parent)
   label_->setObjectName(QStringLiteral("Label"));
   label_->setGeometry(0, 0, 242, 41);
   label_->setTextFormat(Qt::RichText);
-  label_->setText(QStringLiteral(
-      "<p align=\"center\"><br>A számítógép leáll <b>%s</b> másodperc múlva</p>"));
+  label_->setText(
+      QStringLiteral("<p align=\"center\"><br>A számítógép leáll <b>%s</b> másodperc múlva</p>"));
   connect(label_, &QLabel::linkActivated, this,
           [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
   cancel_->setObjectName(QStringLiteral("btnCancel"));

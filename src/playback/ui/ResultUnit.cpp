@@ -3,14 +3,24 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "Translation.h"
 
 namespace orv {
 
+namespace {
+
+// Lines shown in one turn of the event loop.
+constexpr size_t kSliceLines = 2000;
+
+}  // namespace
+
 TResultForm::TResultForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool), memo_(new QPlainTextEdit(this)) {
+    : QWidget(parent, Qt::Tool), memo_(new QPlainTextEdit(this)), slicer_(new QTimer(this)) {
+  slicer_->setInterval(0);
+  connect(slicer_, &QTimer::timeout, this, [this] { ShowPendingSlice(); });
   setObjectName(QStringLiteral("ResultForm"));
   setWindowTitle(QStringLiteral("MPlayer kimenet"));
   resize(504, 332);
@@ -25,19 +35,41 @@ TResultForm::TResultForm(QWidget* parent)
   layout->addWidget(memo_);
 }
 
-void TResultForm::ClearOutput() { memo_->clear(); }
+void TResultForm::ClearOutput() {
+  pending_.clear();
+  slicer_->stop();
+  memo_->clear();
+}
 
 void TResultForm::AddLine(const QString& text) {
+  if (!pending_.empty()) {
+    pending_.push_back(text);  // after the lines still waiting
+    return;
+  }
   memo_->appendPlainText(text);
   ScrollToEnd();
 }
 
-void TResultForm::AddLines(const std::vector<std::string>& lines) {
-  if (lines.empty()) return;
-  QString text = FromBytes(lines.front());
-  for (size_t i = 1; i < lines.size(); ++i) text += QLatin1Char('\n') + FromBytes(lines[i]);
+void TResultForm::AddLines(std::vector<std::string> lines) {
+  for (const std::string& line : lines) pending_.push_back(FromBytes(line));
+  if (!pending_.empty() && !slicer_->isActive()) {
+    ShowPendingSlice();
+    if (!pending_.empty()) slicer_->start();
+  }
+}
+
+void TResultForm::ShowPendingSlice() {
+  const size_t count = std::min(kSliceLines, pending_.size());
+  if (count == 0) {
+    slicer_->stop();
+    return;
+  }
+  QString text = pending_.front();
+  for (size_t i = 1; i < count; ++i) text += QLatin1Char('\n') + pending_[i];
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
   memo_->appendPlainText(text);
   ScrollToEnd();
+  if (pending_.empty()) slicer_->stop();
 }
 
 void TResultForm::ScrollToEnd() {

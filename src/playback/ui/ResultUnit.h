@@ -4,8 +4,11 @@
 
 #include <QWidget>
 
+#include <deque>
 #include <string>
 #include <vector>
+
+class QTimer;
 
 class QPlainTextEdit;
 
@@ -18,8 +21,11 @@ class TResultForm : public QWidget {
   void ClearOutput();
   // Appends a line and scrolls to the end.
   void AddLine(const QString& text);
-  // Appends several lines at once (the player's output arrives in batches).
-  void AddLines(const std::vector<std::string>& lines);
+  // Appends several lines (the player's output arrives in batches). Long output is shown in
+  // slices, so the window keeps answering however fast the player writes.
+  void AddLines(std::vector<std::string> lines);
+  // True while lines wait for their slice.
+  bool HasPendingLines() const { return !pending_.empty(); }
   // The caption from the language files, when they have one.
   void ApplyResultLanguage();
 
@@ -30,7 +36,11 @@ class TResultForm : public QWidget {
 
  private:
   void ScrollToEnd();
+  void ShowPendingSlice();
+
   QPlainTextEdit* memo_;
+  QTimer* slicer_;
+  std::deque<QString> pending_;
 };
 
 }  // namespace orv

@@ -33,8 +33,8 @@ QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int
   return headers_[section];
 }
 
-bool PlaylistModel::setHeaderData(int section, Qt::Orientation orientation,
-                                  const QVariant& value, int role) {
+bool PlaylistModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                  int role) {
   if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section > 1) {
     return false;
   }
@@ -60,7 +60,8 @@ void PlaylistModel::SelectionFromView(const QAbstractItemView& view, Playlist& p
       playlist.SetRowSelected(row, true);
     }
   }
-  playlist.SetCurrentRow(selection->currentIndex().isValid() ? selection->currentIndex().row() : -1);
+  playlist.SetCurrentRow(selection->currentIndex().isValid() ? selection->currentIndex().row()
+                                                             : -1);
 }
 
 void PlaylistModel::SelectionToView(const Playlist& playlist, QAbstractItemView& view) {

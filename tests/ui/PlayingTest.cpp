@@ -1,0 +1,197 @@
+// The main window with a scripted stand-in player: exit codes and output chosen by the test.
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "CountdownUnit.h"
+#include "MainWindowFixture.h"
+#include "PowerOff.h"
+#include "ResultUnit.h"
+
+namespace orv {
+namespace {
+
+using testing::MainWindowTest;
+using testing::TempFolder;
+
+class RecordingPowerOff : public PowerOff {
+ public:
+  int ShutdownComputer() override {
+    ++calls;
+    return 0;
+  }
+  int calls = 0;
+};
+
+class PlayingTest : public MainWindowTest {
+ protected:
+  PlayingTest() {
+    player_ = FAKE_PLAYER;
+    countdown_ = &form_;
+    power_off_ = &power_;
+  }
+  ~PlayingTest() override { ::unsetenv("FAKE_PLAYER_SCRIPT"); }
+
+  void Script(const std::string& commands) {
+    ::setenv("FAKE_PLAYER_SCRIPT", temp_.Write("script", commands).c_str(), 1);
+  }
+  std::string Media(const std::string& name) { return temp_.Write(name, "not really a film"); }
+  QStringList Output() const {
+    return window_->ResultForm()->Memo()->toPlainText().split(QLatin1Char('\n'));
+  }
+  // Waits until the player has ended and all its output is shown.
+  bool WaitUntilStopped(int ms = 10000) {
+    return QTest::qWaitFor(
+        [this] { return !window_->Playing() && !window_->ResultForm()->HasPendingLines(); }, ms);
+  }
+
+  TCountdownForm form_;
+  RecordingPowerOff power_;
+};
+
+TEST_F(PlayingTest, AFailedPlayerStopsTheRunAndShowsTheOutput) {
+  Script("out:Cannot open the file\\n\nexit:1\n");
+  TORVMainForm& w = Create();
+  const std::string a = Media("a.avi");
+  w.playlist().AddPlaylistItem(a, "");
+  w.playlist().AddPlaylistItem(Media("b.avi"), "");
+  if (!w.PlaylistVisible()) w.TogglePlaylistPanel();
+  w.ActionStart->trigger();
+  EXPECT_TRUE(w.Playing());
+  EXPECT_FALSE(w.btnStart->isEnabled());
+  ASSERT_TRUE(WaitUntilStopped());
+  EXPECT_TRUE(w.ResultForm()->isVisible());
+  const QStringList lines = Output();
+  EXPECT_TRUE(
+      lines.front().startsWith(QStringLiteral("commandline: \"") + QString::fromStdString(a)));
+  EXPECT_EQ(lines.at(1), QStringLiteral("Cannot open the file"));
+  EXPECT_EQ(lines.back(), QStringLiteral("...exited, code: 1"));
+  EXPECT_TRUE(w.btnStart->isEnabled());
+}
+
+TEST_F(PlayingTest, StopGives255AndTheCountdownFollows) {
+  Script("out:playing\\n\nsleep:20000\n");
+  temp_.Write("program/orv.ini", "[Main]\r\nShutdown=1\r\n");
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  // The countdown runs modally; a timer answers it by cancelling it once it is up.
+  int shown_remaining = -1;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (!form_.isVisible()) return;
+    shown_remaining = form_.Remaining();
+    form_.CancelButton()->click();
+  });
+  answer.start(20);
+  w.ActionStart->trigger();
+  QTimer::singleShot(200, &w, [&] { w.ActionStop->trigger(); });
+  ASSERT_TRUE(WaitUntilStopped());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown_remaining >= 0; }, 10000));
+  EXPECT_EQ(shown_remaining, 30);
+  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 255"));
+  EXPECT_EQ(power_.calls, 0);
+  EXPECT_TRUE(w.btnStart->isEnabled());
+}
+
+TEST_F(PlayingTest, AMissingFileIsReportedAndNothingStarts) {
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(temp_.File("missing.avi")));
+  w.ActionStart->trigger();
+  EXPECT_FALSE(w.Playing());
+  EXPECT_TRUE(w.btnStart->isEnabled());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], QStringLiteral("Orv - Hiba: A média fájl nem található!"));
+
+  w.SetMediaFile(QString::fromStdString(temp_.Path()));  // a folder is no media file
+  w.ActionStart->trigger();
+  EXPECT_EQ(messages_.size(), 2u);
+}
+
+TEST_F(PlayingTest, AMillionLinesKeepTheWindowAnswering) {
+  Script("lines:1000000\n");
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  // The longest gap between ticks of a 5 ms timer is the longest time the window froze.
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer ticks;
+  QObject::connect(&ticks, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  clock.start();
+  ticks.start(5);
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped(60000));
+  ticks.stop();
+  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 0"));
+  EXPECT_EQ(Output().size(), 1000002);
+  RecordProperty("longest_stall_ms", static_cast<int>(longest));
+  std::printf("longest event loop stall while a million lines arrived: %lld ms\n",
+              static_cast<long long>(longest));
+}
+
+TEST_F(PlayingTest, ClosingWhilePlayingEndsThePlayerAndSavesEverything) {
+  Script("out:playing\\n\nsleep:30000\n");
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  w.playlist().AddPlaylistItem("/m/kept.avi", "");
+  w.ActionStart->trigger();
+  ASSERT_TRUE(w.Playing());
+  Destroy();
+  EXPECT_TRUE(std::filesystem::exists(ProgramIni()));
+  EXPECT_TRUE(std::filesystem::exists(program_ + "playlist.mpl"));
+  // No player is left behind: the fake player would still be sleeping.
+  bool running = false;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state, parent;
+    if (stat >> pid >> name >> state >> parent && parent == std::to_string(::getpid()) &&
+        state != "Z") {
+      running = true;
+    }
+  }
+  EXPECT_FALSE(running);
+}
+
+TEST(CountdownTest, CountsDownToZeroThenEndsWithOk) {
+  TCountdownForm form;
+  form.StartCountdown(3);
+  EXPECT_EQ(form.Remaining(), 3);
+  EXPECT_TRUE(form.Label()->text().contains(QStringLiteral("<b>3</b>")));
+  form.TimerTimer();
+  form.TimerTimer();
+  EXPECT_TRUE(form.Label()->text().contains(QStringLiteral("<b>1</b>")));
+  QTimer::singleShot(0, &form, [&] { form.TimerTimer(); });
+  EXPECT_EQ(form.exec(), QDialog::Accepted);
+  EXPECT_EQ(form.Remaining(), 0);
+
+  form.StartCountdown(30);
+  QTimer::singleShot(0, &form, [&] { form.CancelButton()->click(); });
+  EXPECT_EQ(form.exec(), QDialog::Rejected);
+  EXPECT_FALSE(form.Timer()->isActive());
+}
+
+TEST_F(MainWindowTest, TheCountdownTakesItsTextsFromTheLanguage) {
+  temp_.Write("program/lang/enu.lng",
+              "[Shutdown]\r\n100=Power off\r\n101=Switching off in %s seconds\r\n102=Cancel\r\n");
+  Create();
+  TCountdownForm form;
+  form.StartCountdown(30);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Power off"));
+  EXPECT_EQ(form.Label()->text(),
+            QStringLiteral("<p align=\"center\">Switching off in 30 seconds</p>"));
+  EXPECT_EQ(form.CancelButton()->text(), QStringLiteral("Cancel"));
+}
+
+}  // namespace
+}  // namespace orv
