@@ -1,0 +1,129 @@
+// The main window with Debian's real mplayer, on clips the test makes, under a virtual X
+// server that the test command starts.
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "MainWindowFixture.h"
+#include "MediaFiles.h"
+#include "PlayerArguments.h"
+#include "ResultUnit.h"
+
+namespace orv {
+namespace {
+
+using testing::MainWindowTest;
+
+// The player processes this test has started that still run.
+std::vector<std::string> RunningChildren() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state, parent;
+    if (stat >> pid >> name >> state >> parent && parent == std::to_string(::getpid()) &&
+        state != "Z") {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+class EndToEndTest : public MainWindowTest {
+ protected:
+  EndToEndTest() {
+    player_ = FindPlayer("").value_or("");
+    temp_.Write("program/orv.ini", "[Main]\r\nPlaylist=1\r\n");
+  }
+  std::string Clip(const std::string& name, int frames = 50) {
+    const std::string path = temp_.File(name);
+    testing::WriteY4m(path, 64, 48, frames);  // 25 frames a second
+    return path;
+  }
+  QStringList Output() const {
+    return window_->ResultForm()->Memo()->toPlainText().split(QLatin1Char('\n'));
+  }
+  // Waits for the run to end, and collects the command line of every start on the way.
+  QStringList WaitForRun(int ms = 30000) {
+    QStringList starts;
+    QTest::qWaitFor(
+        [&] {
+          const QString first = Output().front();
+          if (first.startsWith(QStringLiteral("commandline:")) && !starts.contains(first)) {
+            starts << first;
+          }
+          return !window_->Playing() && !window_->ResultForm()->HasPendingLines();
+        },
+        ms);
+    return starts;
+  }
+};
+
+TEST_F(EndToEndTest, TheCommandLineFilePlaysToItsEnd) {
+  ASSERT_FALSE(player_.empty());
+  const std::string clip = Clip("clip.y4m");
+  TORVMainForm& w = Create({clip, "-start"});
+  EXPECT_TRUE(w.Playing());
+  WaitForRun();
+  const QStringList lines = Output();
+  EXPECT_EQ(lines.front(), QStringLiteral("commandline: \"") + QString::fromStdString(clip) +
+                               QStringLiteral(" -double -vf pp -autoq 10\""));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Exiting... (End of file)")));
+  EXPECT_EQ(lines.back(), QStringLiteral("...exited, code: 0"));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(EndToEndTest, ASavedPlaylistPlaysBothClipsInOrderAndSurvivesARestart) {
+  const std::string first = Clip("first.y4m", 25);
+  const std::string second = Clip("second.y4m", 25);
+  TORVMainForm& w = Create();
+  w.playlist().AddPlaylistItem(first, "");
+  w.playlist().AddPlaylistItem(second, "");
+  ASSERT_EQ(SavePlaylist(w.playlist(), temp_.File("lists/two.m3u"), true), "");
+  w.ActionPlClear->trigger();
+  Destroy();
+
+  TORVMainForm& again = Create({temp_.File("lists/two.m3u")});
+  ASSERT_EQ(again.playlist().Count(), 2);
+  again.ActionStart->trigger();
+  const QStringList starts = WaitForRun();
+  ASSERT_EQ(starts.size(), 2);
+  EXPECT_TRUE(starts[0].contains(QString::fromStdString(first)));
+  EXPECT_TRUE(starts[1].contains(QString::fromStdString(second)));
+  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 0"));
+  Destroy();
+
+  // The playlist is the default playlist of the next start.
+  TORVMainForm& restarted = Create();
+  ASSERT_EQ(restarted.playlist().Count(), 2);
+  EXPECT_EQ(restarted.playlist().Row(1).MediaPath, second);
+}
+
+TEST_F(EndToEndTest, StopMidPlayLeavesNoPlayer) {
+  const std::string clip = Clip("long.y4m", 500);  // twenty seconds
+  TORVMainForm& w = Create({clip});
+  w.ActionPlToggle->trigger();  // play the file, not the playlist
+  w.ActionStart->trigger();
+  ASSERT_TRUE(w.Playing());
+  QTest::qWait(800);
+  EXPECT_THAT(RunningChildren(), ::testing::Contains("(mplayer)"));
+  w.ActionStop->trigger();
+  WaitForRun(10000);
+  EXPECT_FALSE(w.Playing());
+  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 255"));
+  EXPECT_THAT(RunningChildren(), ::testing::Not(::testing::Contains("(mplayer)")));
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
