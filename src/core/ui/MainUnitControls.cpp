@@ -217,9 +217,15 @@ void TORVMainForm::BuildControls() {
   OpenSubDialog->filter = QStringLiteral(
       "Felirat fileok (*.sub;*.srt;*.txt,*.zip;*.vob)|*.sub;*.srt;*.txt;*.zip;*.vob|"
       "Minden file|*.*");
+  // The playlist dialogs' filters are fixed English texts.
   OpenPlDialog = new FileDialogSpec(this, "OpenPlDialog", QStringLiteral("Lista betöltése"));
+  OpenPlDialog->filter = QStringLiteral(
+      "Playlist files (*.mpl)|*.mpl|WinAmp Playlist (*.m3u)|*.m3u|Any file (*.*)|*.*");
   SavePlDialog = new FileDialogSpec(this, "SavePlDialog", QStringLiteral("Lista mentése"),
                                     FileDialogSpec::Kind::kSave);
+  SavePlDialog->filter = QStringLiteral(
+      "Playlist files (*.mpl)|*.mpl|WinAmp Playlist (*.m3u)|*.m3u|"
+      "Windows Media Playlist (*.asx)|*.asx|Any file (*.*)|*.*");
 }
 
 void TORVMainForm::SetTabOrder() {

@@ -1,0 +1,120 @@
+// Whole-window figures, each beside a reference measured in the same run (medians):
+//  - Start to the player's exec, without a probe, against fork+exec of /bin/true;
+//  - loading and saving a 100,000-row M3U in the shown list, against reading the file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "FileIo.h"
+#include "MainUnit.h"
+#include "PlaylistFiles.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// fork, then exec in the child; the parent learns of the exec when the close-on-exec pipe
+// closes.
+double ForkExecTrue() {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return 0;
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/true", "true", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  char byte;
+  while (::read(pipe_fds[0], &byte, 1) > 0) {
+  }
+  const double ms = Ms(start);
+  ::close(pipe_fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir folder;
+  const std::string root = folder.path().toStdString() + "/";
+  ::mkdir((root + "program").c_str(), 0700);
+  std::ofstream(root + "movie.avi") << "x";
+
+  orv::MainWindowEnvironment environment{{root + "program/", root + "profile/"}, false, nullptr,
+                                         "/bin/true", {}};
+  orv::TORVMainForm window(environment);
+  window.show_message = [](const QString&, const QString& text) {
+    std::fprintf(stderr, "message: %s\n", text.toStdString().c_str());
+  };
+  window.FormCreate();
+  window.show();
+  window.SetMediaFile(QString::fromStdString(root + "movie.avi"));
+  if (window.PlaylistVisible()) window.TogglePlaylistPanel();
+
+  // (a) Start to exec: posix_spawn returns once the player has been exec'd.
+  std::vector<double> starts, references;
+  for (int round = 0; round < 41; ++round) {
+    const auto start = Clock::now();
+    window.ActionStart->trigger();
+    const double ms = Ms(start);
+    while (window.Playing()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (round > 0) starts.push_back(ms);  // the first start also asks the player its options
+    references.push_back(ForkExecTrue());
+  }
+  const double start_ms = Median(starts), fork_ms = Median(references);
+  std::printf("Start to exec: %.2f ms; fork+exec of /bin/true: %.2f ms; %.2f ms over it\n",
+              start_ms, fork_ms, start_ms - fork_ms);
+
+  // (b) A 100,000-row M3U.
+  const std::string list = root + "big.m3u";
+  {
+    std::ofstream out(list, std::ios::binary);
+    for (int i = 0; i < 100000; ++i) out << "/home/anna/Filmek/Sorozat " << i << "/resz.avi\r\n";
+  }
+  window.TogglePlaylistPanel();
+  std::vector<double> loads, saves, reads;
+  for (int round = 0; round < 7; ++round) {
+    window.ActionPlClear->trigger();
+    QApplication::processEvents();
+    auto start = Clock::now();
+    orv::LoadPlaylist(window.playlist(), list);
+    QApplication::processEvents();  // the view lays out the new rows
+    loads.push_back(Ms(start));
+    start = Clock::now();
+    orv::SavePlaylist(window.playlist(), root + "saved.m3u", false);
+    saves.push_back(Ms(start));
+    start = Clock::now();
+    const auto bytes = orv::ReadWholeFile(list);
+    reads.push_back(Ms(start));
+  }
+  std::printf("100,000-row M3U: load into the shown list %.1f ms, save %.1f ms; "
+              "reading the file into memory %.1f ms (load %.1fx, save %.1fx)\n",
+              Median(loads), Median(saves), Median(reads), Median(loads) / Median(reads),
+              Median(saves) / Median(reads));
+  window.FormDestroy();
+  return 0;
+}
