@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
@@ -401,20 +400,17 @@ void TORVMainForm::FitTexts() {
 }
 
 void TORVMainForm::ReadPlayerVersion() {
-  if (environment_.player.empty()) return;
-  // The player takes a moment to answer; the window does not wait for it.
-  QPointer<TORVMainForm> self(this);
-  version_reader_ = std::thread(
-      [self, player = environment_.player, folder = environment_.folders.program_folder] {
-        const std::string version = ReadPlayerVersionOf(player, folder);
-        if (self) self->knows_aop_ = PlayerKnowsAop(player, folder) ? 1 : 0;
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, version] {
-              if (self) self->SetPlayerVersion(version);
-            },
-            Qt::QueuedConnection);
-      });
+  if (environment_.player.empty() || version_reader_.joinable()) return;
+  // The player takes a moment to answer; the window does not wait for it. The thread is
+  // joined before the window goes, and Qt drops the posted call if the window is gone.
+  version_reader_ = std::thread([this] {
+    const std::string& player = environment_.player;
+    const std::string& folder = environment_.folders.program_folder;
+    const std::string version = ReadPlayerVersionOf(player, folder);
+    knows_aop_ = PlayerKnowsAop(player, folder) ? 1 : 0;
+    QMetaObject::invokeMethod(
+        this, [this, version] { SetPlayerVersion(version); }, Qt::QueuedConnection);
+  });
 }
 
 void TORVMainForm::HandleArguments() {
