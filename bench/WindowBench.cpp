@@ -64,8 +64,8 @@ int main(int argc, char* argv[]) {
   ::mkdir((root + "program").c_str(), 0700);
   std::ofstream(root + "movie.avi") << "x";
 
-  orv::MainWindowEnvironment environment{{root + "program/", root + "profile/"}, false, nullptr,
-                                         "/bin/true", {}};
+  orv::MainWindowEnvironment environment{
+      {root + "program/", root + "profile/"}, false, nullptr, "/bin/true", {}};
   orv::TORVMainForm window(environment);
   window.show_message = [](const QString&, const QString& text) {
     std::fprintf(stderr, "message: %s\n", text.toStdString().c_str());
@@ -111,10 +111,11 @@ int main(int argc, char* argv[]) {
     const auto bytes = orv::ReadWholeFile(list);
     reads.push_back(Ms(start));
   }
-  std::printf("100,000-row M3U: load into the shown list %.1f ms, save %.1f ms; "
-              "reading the file into memory %.1f ms (load %.1fx, save %.1fx)\n",
-              Median(loads), Median(saves), Median(reads), Median(loads) / Median(reads),
-              Median(saves) / Median(reads));
+  std::printf(
+      "100,000-row M3U: load into the shown list %.1f ms, save %.1f ms; "
+      "reading the file into memory %.1f ms (load %.1fx, save %.1fx)\n",
+      Median(loads), Median(saves), Median(reads), Median(loads) / Median(reads),
+      Median(saves) / Median(reads));
   window.FormDestroy();
   return 0;
 }

@@ -114,21 +114,22 @@ std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
   return {};
 }
 
-std::string DefaultPlaylist::Load(Playlist& playlist, const DataFolders& folders,
-                                  const PlaylistFileOptions& options) {
-  in_profile = true;
+std::string DefaultPlaylist::LoadDefaultPlaylist(Playlist& playlist, const DataFolders& folders,
+                                                 const PlaylistFileOptions& options) {
+  PlaylistInProfile = true;
   std::string path = DataFilePath(folders, kDefaultPlaylist, true);
   if (!FileExists(path)) {
     path = DataFilePath(folders, kDefaultPlaylist, false);
-    in_profile = false;
+    PlaylistInProfile = false;
     if (!FileExists(path)) return {};
   }
   return LoadPlaylist(playlist, path, options);
 }
 
-std::string DefaultPlaylist::Save(const Playlist& playlist, const DataFolders& folders,
-                                  const PlaylistFileOptions& options) const {
-  const std::string path = DataFilePath(folders, kDefaultPlaylist, in_profile);
+std::string DefaultPlaylist::SaveDefaultPlaylist(const Playlist& playlist,
+                                                 const DataFolders& folders,
+                                                 const PlaylistFileOptions& options) const {
+  const std::string path = DataFilePath(folders, kDefaultPlaylist, PlaylistInProfile);
   if (playlist.Count() == 0) {
     ::unlink(path.c_str());
     return {};

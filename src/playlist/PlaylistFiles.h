@@ -33,15 +33,15 @@ std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
 // The default playlist "playlist.mpl", per user when there is one there, else in the
 // program folder.
 struct DefaultPlaylist {
-  bool in_profile = false;  // where it was found at start-up
+  bool PlaylistInProfile = false;  // where it was found at start-up
 
   // Loads the default playlist when one exists; returns the message to report, or empty.
-  std::string Load(Playlist& playlist, const DataFolders& folders,
-                   const PlaylistFileOptions& options = {});
+  std::string LoadDefaultPlaylist(Playlist& playlist, const DataFolders& folders,
+                                  const PlaylistFileOptions& options = {});
   // Saves the rows, or deletes the file for an empty playlist; falls back to the per-user
   // folder. Returns the message to report, or empty.
-  std::string Save(const Playlist& playlist, const DataFolders& folders,
-                   const PlaylistFileOptions& options = {}) const;
+  std::string SaveDefaultPlaylist(const Playlist& playlist, const DataFolders& folders,
+                                  const PlaylistFileOptions& options = {}) const;
 };
 
 }  // namespace orv

@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include "ChildProcesses.h"
 #include "MainWindowFixture.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
@@ -19,20 +20,6 @@ namespace orv {
 namespace {
 
 using testing::MainWindowTest;
-
-// The player processes this test has started that still run.
-std::vector<std::string> RunningChildren() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string pid, name, state, parent;
-    if (stat >> pid >> name >> state >> parent && parent == std::to_string(::getpid()) &&
-        state != "Z") {
-      names.push_back(name);
-    }
-  }
-  return names;
-}
 
 class EndToEndTest : public MainWindowTest {
  protected:
@@ -111,12 +98,12 @@ TEST_F(EndToEndTest, StopMidPlayLeavesNoPlayer) {
   w.ActionStart->trigger();
   ASSERT_TRUE(w.Playing());
   QTest::qWait(800);
-  EXPECT_THAT(RunningChildren(), ::testing::Contains("(mplayer)"));
+  EXPECT_THAT(testing::RunningChildren(), ::testing::Contains("(mplayer)"));
   w.ActionStop->trigger();
   WaitForRun(10000);
   EXPECT_FALSE(w.Playing());
   EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 255"));
-  EXPECT_THAT(RunningChildren(), ::testing::Not(::testing::Contains("(mplayer)")));
+  EXPECT_THAT(testing::RunningChildren(), ::testing::Not(::testing::Contains("(mplayer)")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ArgumentSplit.h"
+#include "ChildProcesses.h"
 #include "CommandLine.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
@@ -148,17 +149,6 @@ size_t CountEntries(const char* folder) {
                                            std::filesystem::directory_iterator()));
 }
 
-size_t CountZombieChildren() {
-  size_t zombies = 0;
-  const std::string self = std::to_string(::getpid());
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string pid, name, state, parent;
-    if (stat >> pid >> name >> state >> parent && parent == self && state == "Z") ++zombies;
-  }
-  return zombies;
-}
-
 TEST(PlayerProcessTest, FiveHundredStartsAndStopsLeaveNothingBehind) {
   const size_t descriptors = CountEntries("/proc/self/fd");
   const size_t threads = CountEntries("/proc/self/task");
@@ -171,7 +161,9 @@ TEST(PlayerProcessTest, FiveHundredStartsAndStopsLeaveNothingBehind) {
   }
   EXPECT_EQ(CountEntries("/proc/self/fd"), descriptors);
   EXPECT_EQ(CountEntries("/proc/self/task"), threads);
-  EXPECT_EQ(CountZombieChildren(), 0u);
+  for (const testing::ChildProcess& child : testing::ChildProcesses()) {
+    EXPECT_NE(child.state, 'Z') << child.name;
+  }
 }
 
 // The real player, on clips the test makes.

@@ -149,18 +149,18 @@ TEST(DefaultPlaylistTest, SurvivesARestartAndGoesWhenEmpty) {
   std::filesystem::create_directories(folders.program_folder);
   DefaultPlaylist first;
   Playlist list;
-  EXPECT_EQ(first.Load(list, folders), "");
-  EXPECT_FALSE(first.in_profile);
+  EXPECT_EQ(first.LoadDefaultPlaylist(list, folders), "");
+  EXPECT_FALSE(first.PlaylistInProfile);
   list.AddPlaylistItem("/m/a.avi", "");
-  EXPECT_EQ(first.Save(list, folders), "");
+  EXPECT_EQ(first.SaveDefaultPlaylist(list, folders), "");
   EXPECT_TRUE(std::filesystem::exists(folders.program_folder + "playlist.mpl"));
 
   DefaultPlaylist second;
   Playlist restored;
-  second.Load(restored, folders);
+  second.LoadDefaultPlaylist(restored, folders);
   EXPECT_EQ(Entries(restored), Entries(list));
   restored.ClearPlaylist();
-  second.Save(restored, folders);
+  second.SaveDefaultPlaylist(restored, folders);
   EXPECT_FALSE(std::filesystem::exists(folders.program_folder + "playlist.mpl"));
 }
 
@@ -170,20 +170,20 @@ TEST(DefaultPlaylistTest, FallsBackToThePerUserFolderAndPrefersIt) {
   Playlist list;
   list.AddPlaylistItem("/m/a.avi", "");
   DefaultPlaylist playlist;
-  EXPECT_EQ(playlist.Save(list, folders), "");
+  EXPECT_EQ(playlist.SaveDefaultPlaylist(list, folders), "");
   EXPECT_TRUE(std::filesystem::exists(temp.Path() + "profile/playlist.mpl"));
 
   folders.program_folder = temp.Path() + "program/";
   temp.Write("program/playlist.mpl", "[Media files]\r\n0=/m/other.avi\r\n");
   DefaultPlaylist next;
   Playlist loaded;
-  next.Load(loaded, folders);
-  EXPECT_TRUE(next.in_profile);
+  next.LoadDefaultPlaylist(loaded, folders);
+  EXPECT_TRUE(next.PlaylistInProfile);
   EXPECT_EQ(loaded.Row(0).MediaPath, "/m/a.avi");
 
   folders.user_profile_folder = temp.Write("profile-file", "") + "/";
   folders.program_folder = temp.Write("program-file2", "") + "/";
-  EXPECT_NE(DefaultPlaylist{}.Save(list, folders), "");
+  EXPECT_NE(DefaultPlaylist{}.SaveDefaultPlaylist(list, folders), "");
 }
 
 TEST(IsPlaylistFileTest, KnowsMplAndM3uOnly) {

@@ -10,7 +10,8 @@
 //   stdin         write "stdin:silent" when standard input is open and empty, else
 //                 "stdin:eof" or "stdin:data"
 //   exit:N        end with exit code N (default 0)
-// Started with "-list-options" alone it prints nothing, whatever the script says.
+// Started with "-list-options" it prints nothing, and without arguments only its banner,
+// whatever the script says.
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -63,8 +64,13 @@ std::string Unescape(const std::string& text) {
 
 int main(int argc, char* argv[]) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  // Asked for its options, it lists none, like an old player.
+  // Asked for its options, it lists none, like an old player; started without arguments,
+  // it shows its banner, whatever the script says.
   if (!arguments.empty() && arguments.front() == "-list-options") return 0;
+  if (arguments.empty()) {
+    Write("MPlayer fake-1.0 (C) 2026 Orvane tests\n");
+    return 0;
+  }
   std::vector<std::string> commands;
   if (const char* script = std::getenv("FAKE_PLAYER_SCRIPT")) {
     std::ifstream in(script);

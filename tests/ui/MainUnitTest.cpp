@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -117,6 +118,51 @@ TEST_F(MainWindowTest, ThePlaylistPanelCollapsesToItsTop) {
   w.btnPlaylist->click();
   EXPECT_EQ(w.height(), 458);
   EXPECT_TRUE(w.btnPlaylistDown->isVisibleTo(&w));
+}
+
+TEST_F(MainWindowTest, ThePlusButtonAddsTheChoiceOfEachTab) {
+  temp_.Write("program/orv.ini", "[Main]\r\nDVDDrive=/dev/sr0\r\n");
+  TORVMainForm& w = Create();
+  EXPECT_FALSE(w.PlaylistVisible());
+  w.ActionPlAdd->trigger();  // nothing chosen: nothing happens
+  EXPECT_EQ(w.playlist().Count(), 0);
+  EXPECT_FALSE(w.PlaylistVisible());
+  w.SetMediaFile(QStringLiteral("/m/a b.avi"));
+  w.comboSub->setEditText(QStringLiteral("/m/a.srt"));
+  w.btnAddPlaylist->click();
+  EXPECT_TRUE(w.PlaylistVisible());  // the panel opens for the new row
+  w.tcMedia->setCurrentIndex(1);
+  w.comboTitle->setEditText(QStringLiteral("3"));
+  w.ActionPlAdd->trigger();
+  w.tcMedia->setCurrentIndex(2);
+  w.comboTitle->setEditText(QString());
+  w.comboDVDFolder->setEditText(QStringLiteral("/media/MOVIE"));
+  w.ActionPlAdd->trigger();
+  ASSERT_EQ(w.playlist().Count(), 3);
+  EXPECT_EQ(w.playlist().Row(0).MediaColumn, "a b.avi");
+  EXPECT_EQ(w.playlist().Row(0).SubtitlePath, "/m/a.srt");
+  EXPECT_EQ(w.playlist().Row(1).MediaPath, "dvd://3");
+  EXPECT_EQ(w.playlist().Row(1).SubtitlePath, "/dev/sr0");
+  EXPECT_EQ(w.playlist().Row(2).MediaColumn, "DVD Title ");
+  EXPECT_EQ(w.playlist().Row(2).SubtitleColumn, "/media/MOVIE");
+  EXPECT_EQ(w.lbPlaylist->model()->rowCount(), 3);
+
+  // Select the first two and move them down; then delete the selection.
+  w.lbPlaylist->selectionModel()->select(
+      QItemSelection(w.lbPlaylist->model()->index(0, 0), w.lbPlaylist->model()->index(1, 1)),
+      QItemSelectionModel::ClearAndSelect);
+  w.ActionPlDown->trigger();
+  EXPECT_EQ(w.playlist().Row(0).MediaPath, "dvd://");  // the block touching the end swapped
+  EXPECT_EQ(w.playlist().Row(1).MediaPath, "/m/a b.avi");
+  EXPECT_EQ(w.lbPlaylist->selectionModel()->selectedRows().size(), 2);
+  w.ActionPlDel->trigger();
+  ASSERT_EQ(w.playlist().Count(), 1);
+  EXPECT_EQ(w.playlist().Row(0).MediaPath, "dvd://");
+
+  const QPoint inside = w.panelPlaylist->pos() + w.lbPlaylist->geometry().topLeft();
+  EXPECT_TRUE(w.IsOverPlaylist(inside));
+  EXPECT_FALSE(w.IsOverPlaylist(inside - QPoint(1, 0)));
+  EXPECT_TRUE(w.IsOverPlaylist(inside + QPoint(w.lbPlaylist->width(), w.lbPlaylist->height())));
 }
 
 TEST_F(MainWindowTest, PlayingDisablesStartAndThePlaylist) {

@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include "ChildProcesses.h"
 #include "CountdownUnit.h"
 #include "MainWindowFixture.h"
 #include "PowerOff.h"
@@ -101,6 +102,12 @@ TEST_F(PlayingTest, StopGives255AndTheCountdownFollows) {
   EXPECT_TRUE(w.btnStart->isEnabled());
 }
 
+TEST_F(PlayingTest, TheCaptionShowsThePlayersVersion) {
+  TORVMainForm& w = Create();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return w.windowTitle().endsWith(QStringLiteral("MPlayer fake-1.0")); }, 5000));
+}
+
 TEST_F(PlayingTest, AMissingFileIsReportedAndNothingStarts) {
   TORVMainForm& w = Create();
   w.SetMediaFile(QString::fromStdString(temp_.File("missing.avi")));
@@ -150,17 +157,8 @@ TEST_F(PlayingTest, ClosingWhilePlayingEndsThePlayerAndSavesEverything) {
   Destroy();
   EXPECT_TRUE(std::filesystem::exists(ProgramIni()));
   EXPECT_TRUE(std::filesystem::exists(program_ + "playlist.mpl"));
-  // No player is left behind: the fake player would still be sleeping.
-  bool running = false;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string pid, name, state, parent;
-    if (stat >> pid >> name >> state >> parent && parent == std::to_string(::getpid()) &&
-        state != "Z") {
-      running = true;
-    }
-  }
-  EXPECT_FALSE(running);
+  // No player is left behind: the stand-in player would still be sleeping.
+  EXPECT_TRUE(testing::RunningChildren().empty());
 }
 
 TEST(CountdownTest, CountsDownToZeroThenEndsWithOk) {

@@ -144,7 +144,7 @@ void TORVMainForm::FormCreate() {
   LoadOptionsIntoControls();
   // 11. The default playlist.
   if (const std::string error =
-          default_playlist_.Load(playlist_, environment_.folders, FileOptions());
+          default_playlist_.LoadDefaultPlaylist(playlist_, environment_.folders, FileOptions());
       !error.empty()) {
     ReportError(error);
   }
@@ -183,7 +183,7 @@ void TORVMainForm::FormDestroy() {
   }
   // 6. The default playlist.
   if (const std::string error =
-          default_playlist_.Save(playlist_, environment_.folders, FileOptions());
+          default_playlist_.SaveDefaultPlaylist(playlist_, environment_.folders, FileOptions());
       !error.empty()) {
     ReportError(error);
   }

@@ -65,6 +65,9 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
 
   // Reactions and operations other parts of the program call.
   void TogglePlaylistPanel();
+  // Whether a point in the window's client coordinates lies over the playlist (bounds
+  // included), for files dropped on it.
+  bool IsOverPlaylist(const QPoint& point) const;
   void tcMediaChange();
   void ApplyOnTop(bool on);
   void ApplyTransparency(bool on);

@@ -26,6 +26,15 @@ void TORVMainForm::EditPlaylist(const std::function<void()>& edit) {
   PlaylistModel::SelectionToView(playlist_, *lbPlaylist);
 }
 
+bool TORVMainForm::IsOverPlaylist(const QPoint& point) const {
+  const QPoint panel = panelPlaylist->pos();
+  const QRect list = lbPlaylist->geometry();
+  const int left = panel.x() + list.x();
+  const int top = panel.y() + list.y();
+  return point.x() >= left && point.x() <= left + list.width() && point.y() >= top &&
+         point.y() <= top + list.height();
+}
+
 void TORVMainForm::ActionPlAddExecute() {
   const std::string file = ToBytes(comboFile->currentText());
   const std::string title = ToBytes(comboTitle->currentText());
