@@ -20,10 +20,15 @@ struct SubprocessSpec {
   int nice = 0;  // applied after the start; a raise the system refuses leaves it at 0
 };
 
+// Which step of a start failed.
+enum class StartStage { kOutputPipe, kInputPipe, kProcess };
+
 class Subprocess {
  public:
-  // Starts the program. On failure returns nullptr and sets `error` to the errno value.
-  static std::unique_ptr<Subprocess> Start(const SubprocessSpec& command, int* error);
+  // Starts the program. On failure returns nullptr and sets `error` to the errno value and
+  // `stage` (when given) to the step that failed.
+  static std::unique_ptr<Subprocess> Start(const SubprocessSpec& command, int* error,
+                                           StartStage* stage = nullptr);
 
   // Kills a still running child (SIGKILL) and reaps it.
   ~Subprocess();

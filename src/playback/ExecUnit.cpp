@@ -33,7 +33,7 @@ int PriorityNice(int position) {
 PlayerProcess::StartResult PlayerProcess::Start(const SubprocessSpec& command,
                                                 PlayerOutputSink& sink) {
   StartResult result;
-  std::unique_ptr<Subprocess> child = Subprocess::Start(command, &result.error);
+  std::unique_ptr<Subprocess> child = Subprocess::Start(command, &result.error, &result.stage);
   if (child) result.player.reset(new PlayerProcess(std::move(child), sink));
   return result;
 }

@@ -44,7 +44,8 @@ class PlayerProcess {
  public:
   struct StartResult {
     std::unique_ptr<PlayerProcess> player;
-    int error = 0;  // errno value when the player could not be started
+    int error = 0;                            // errno value when the player could not be started
+    StartStage stage = StartStage::kProcess;  // the step that failed
   };
   // Starts the player and its reader at once. The sink must outlive the player object.
   static StartResult Start(const SubprocessSpec& command, PlayerOutputSink& sink);

@@ -85,8 +85,17 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
     error = started.error;
   }
   if (!started.player) {
-    std::string text = LangText("Errors", "100", "Nem tudom elindítani az MPlayert!\n\n%e");
-    ReplaceAll(text, "%e", SystemErrorText(error));
+    // One key, three wordings: the two pipes name themselves, a failed start gives the
+    // system's reason.
+    std::string text;
+    if (started.stage == StartStage::kProcess || player.empty()) {
+      text = LangText("Errors", "100", "Nem tudom elindítani az MPlayert!\n\n%e");
+      ReplaceAll(text, "%e", SystemErrorText(error));
+    } else {
+      text = LangText("Errors", "100", "Nem tudom elindítani az MPlayert! (%e)");
+      ReplaceAll(text, "%e",
+                 started.stage == StartStage::kOutputPipe ? "CreatePipe" : "CreatePipe 2");
+    }
     StartFailed(*this, ActionStart, text);
     return false;
   }

@@ -43,15 +43,20 @@ int OpenPidfd(pid_t pid) {
 
 }  // namespace
 
-std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int* error) {
+std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int* error,
+                                              StartStage* stage) {
+  StartStage ignored;
+  if (stage == nullptr) stage = &ignored;
   int out[2];
   int in[2];
   if (::pipe2(out, O_CLOEXEC) != 0) {
     *error = errno;
+    *stage = StartStage::kOutputPipe;
     return nullptr;
   }
   if (::pipe2(in, O_CLOEXEC) != 0) {
     *error = errno;
+    *stage = StartStage::kInputPipe;
     ::close(out[0]);
     ::close(out[1]);
     return nullptr;
@@ -92,6 +97,7 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   ::close(out[1]);
   if (spawned != 0) {
     *error = spawned;
+    *stage = StartStage::kProcess;
     ::close(in[1]);
     ::close(out[0]);
     return nullptr;
