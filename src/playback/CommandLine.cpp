@@ -36,7 +36,7 @@ std::optional<int> IdentifyValue(const std::vector<std::string>& lines, std::str
   return std::nullopt;
 }
 
-// Step 10: volume, normalisation and extra stereo as one audio plug-in list.
+// Volume, normalisation and extra stereo as one audio plug-in list.
 std::string AudioPlugins(const Options& o) {
   if (!o.custom_volume && !o.normalize && !o.extra_stereo) return {};
   std::string piece = " -aop \"list=";
@@ -49,7 +49,7 @@ std::string AudioPlugins(const Options& o) {
   return piece + "\"";
 }
 
-// Step 13.5: the expand and crop filters from the probed picture size.
+// The expand and crop filters from the probed picture size.
 std::string GeometryFilters(const std::string& media, const Options& o,
                             const CommandLineContext& context,
                             const CommandLineServices& services) {
@@ -119,7 +119,7 @@ bool ExpandGeometry(int& width, int& height, int screen_width, int screen_height
 CommandLineResult BuildCommandLine(const std::string& media_text, const std::string& second,
                                    const Options& o, const CommandLineContext& context,
                                    const CommandLineServices& services) {
-  // 1. A stream goes through the proxy.
+  // A stream goes through the proxy.
   std::string media = media_text;
   if (IsUrl(media) && !o.http_proxy.empty()) {
     media = "http_proxy://" + o.http_proxy + "/" + media;
@@ -130,7 +130,7 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
     return {{}, QuoteRefused(IsDvd(media) ? "DVD device" : "subtitle", second)};
   }
 
-  // 2.-3. The media and its subtitle or DVD device.
+  // The media and its subtitle or DVD device.
   std::string cmd = QuotePath(media);
   if (!second.empty()) {
     if (IsDvd(media)) {
@@ -148,24 +148,23 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
     }
   }
 
-  // 4. The extra parameters, verbatim; only they are searched for -af and -vf.
+  // The extra parameters, verbatim; only they are searched for -af and -vf.
   TextRange parameters{cmd.size(), cmd.size()};
   if (!o.parameters.empty()) {
     cmd += " " + o.parameters;
     parameters = {parameters.begin + 1, cmd.size()};
   }
 
-  // 5.-9. Simple switches.
+  // Simple switches.
   if (o.fullscreen) cmd += " -fs";
   if (o.idx) cmd += " -idx";
   if (o.double_buffer) cmd += " -double";
   if (o.dri) cmd += " -dr";
   if (o.loop && !context.playlist_mode) cmd += " -loop 0";
 
-  // 10. Audio plug-ins.
   cmd += AudioPlugins(o);
 
-  // 11. Audio filters, after the user's own list.
+  // Audio filters, after the user's own list.
   if (o.eq || o.emulate_subwoofer || o.custom_ac3_mixing) {
     std::string chain = ExtractOption(cmd, "-af", parameters);
     if (!chain.empty()) chain += ",";
@@ -175,10 +174,9 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
     if (!chain.empty()) cmd += " -af " + chain;
   }
 
-  // 12. Channels.
   if (o.set_channels) cmd += " -channels " + std::to_string(o.channels);
 
-  // 13. Video filters, after the user's own list.
+  // Video filters, after the user's own list.
   if (o.graphic_eq || o.force_yuy2 || o.post_processing || o.expand || o.pan_scan) {
     std::string chain = ExtractOption(cmd, "-vf", parameters);
     if (!chain.empty()) chain += ",";
@@ -191,7 +189,7 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
     if (o.post_processing) cmd += " -autoq 10";
   }
 
-  // 14.-18. Window and subtitle font.
+  // Window and subtitle font.
   if (o.on_top) cmd += " -ontop";
   if (!o.font.empty()) {
     cmd += " -font \"" + o.font + "\"";
@@ -202,7 +200,7 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
   if (o.subfont_outline) cmd += " -subfont-outline " + FormatFloat(o.subfont_outline_value);
   if (o.subfont_blur) cmd += " -subfont-blur " + FormatFloat(o.subfont_blur_value);
 
-  // 19. DVD device and languages.
+  // DVD device and languages.
   if (IsDvd(media)) {
     if (AsciiLower(cmd).find("-dvd-device") == std::string::npos) {
       const bool from_folder = context.media_tab == 2;
@@ -217,12 +215,11 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
     if (!o.slang.empty()) cmd += " -slang " + o.slang;
   }
 
-  // 20. Cache, only for media that are not on a local disk.
+  // Cache, only for media that are not on a local disk.
   if (o.cache && o.dont_cache_harddisk && !services.is_local_disk(media)) {
     cmd += " -cache " + o.cache_size;
   }
 
-  // 21. Aspect.
   if (!o.movie_aspect.empty()) cmd += " -aspect " + o.movie_aspect;
   return {cmd, {}};
 }

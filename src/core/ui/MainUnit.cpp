@@ -128,46 +128,34 @@ TORVMainForm::~TORVMainForm() {
 }
 
 void TORVMainForm::FormCreate() {
-  // 1.-3. The run-time state starts as built; the playlist columns follow the header.
-  // 4. The settings file.
+  // The run-time state starts as built, and the playlist's columns follow its header.
   settings_ = OpenSettings(environment_.folders);
-  // 5.-6. The settings panel and its information text come with the settings panel.
-  // 7. The language.
+  // (The settings panel and its information text take their place here.)
   Languages().SetProgramFolder(environment_.folders.program_folder);
   Languages().LoadLanguage(settings_.ReadString("Main", "Language", "enu"));
-  Languages().ListLanguages();  // the settings panel's language list
-  // 8. Texts.
+  Languages().ListLanguages();  // for the settings panel's language list
   TranslateMainWindow();
-  // 9. The equalizer window comes with the equalizer.
-  // 10. Every option, the histories, the focus, the media tab and the playlist panel.
+  // (The equalizer window takes its place here.)
   LoadOptions(settings_, options_, environment_.opacity_supported);
   LoadOptionsIntoControls();
-  // 11. The default playlist.
-  if (const std::string error =
-          default_playlist_.LoadDefaultPlaylist(playlist_, environment_.folders, FileOptions());
-      !error.empty()) {
-    ReportError(error);
-  }
-  // 12. The output window.
+  ReportError(
+      default_playlist_.LoadDefaultPlaylist(playlist_, environment_.folders, FileOptions()));
   result_form_ = new TResultForm(this);
-  // 13. Dropped files come with media selection.
-  // 14. The stored on-top state.
+  // (Dropped files are accepted from here on, once media selection exists.)
   ApplyOnTop(cbOnTop->isChecked());
-  // 15. Opaque while the program is in front, translucent behind another one.
+  // Opaque while the program is in front, translucent behind another one.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
     if (s == Qt::ApplicationActive && transparent_state_) ApplyTransparency(false);
     if (s != Qt::ApplicationActive && options_.transparency) ApplyTransparency(true);
   });
   // The player's version joins the caption once the window is up.
   QTimer::singleShot(300, this, [this] { ReadPlayerVersion(); });
-  // 16. The command line.
   HandleArguments();
 }
 
 void TORVMainForm::FormDestroy() {
-  // 1. A running player is stopped; its end is not awaited.
+  // A running player is stopped; its end is not awaited.
   if (playing_) control_.ActionStopExecute(true);
-  // 2.-3. Every option into the settings file, saved with the per-user fallback.
   StoreControlsIntoOptions();
   options_.language = Languages().CurrentLanguage();
   StoreOptions(options_, settings_);
@@ -175,24 +163,15 @@ void TORVMainForm::FormDestroy() {
   settings_ = IniFile();
   // A failure is reported, and the histories and the playlist are still saved: their own
   // files may well be writable.
-  if (!saved.error.empty()) ReportError(saved.error);
-  // 4. The output window goes with the main window.
-  // 5. The history lists.
-  if (const std::string error = SaveHistories(saved.history_path, options_); !error.empty()) {
-    ReportError(error);
-  }
-  // 6. The default playlist.
-  if (const std::string error =
-          default_playlist_.SaveDefaultPlaylist(playlist_, environment_.folders, FileOptions());
-      !error.empty()) {
-    ReportError(error);
-  }
-  // 7. The language files.
+  ReportError(saved.error);
+  ReportError(SaveHistories(saved.history_path, options_));
+  ReportError(
+      default_playlist_.SaveDefaultPlaylist(playlist_, environment_.folders, FileOptions()));
   Languages().UnloadLanguage();
 }
 
 void TORVMainForm::ReportError(const std::string& text) {
-  show_message(QApplication::applicationName(), FromBytes(text));
+  if (!text.empty()) show_message(QApplication::applicationName(), FromBytes(text));
 }
 
 void TORVMainForm::LoadOptionsIntoControls() {

@@ -112,6 +112,7 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   void ApplyCaption();
   void FitTexts();
   void HandleArguments();
+  // Shows an error in the application's error box; an empty text shows nothing.
   void ReportError(const std::string& text);
   void ReadPlayerVersion();
   void ConnectActions();

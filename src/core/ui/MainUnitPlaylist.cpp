@@ -65,15 +65,14 @@ void TORVMainForm::ActionPlAddExecute() {
 void TORVMainForm::LoadPlaylistFile(const std::string& file_name) {
   std::string error;
   EditPlaylist([&] { error = LoadPlaylist(playlist_, file_name, FileOptions()); });
-  if (!error.empty()) ReportError(error);
+  ReportError(error);
 }
 
 void TORVMainForm::SavePlaylistAs(bool relative) {
   QString name = SavePlDialog->Execute(this);
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
-  const std::string error = SavePlaylist(playlist_, ToBytes(name), relative, FileOptions());
-  if (!error.empty()) ReportError(error);
+  ReportError(SavePlaylist(playlist_, ToBytes(name), relative, FileOptions()));
 }
 
 void TORVMainForm::ConnectActions() {
