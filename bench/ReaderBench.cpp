@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ double PlayerSeconds(const char* fake) {
   CountingSink sink;
   const auto start = Clock::now();
   auto started = orv::PlayerProcess::Start(LinesCommand(fake), sink);
+  if (!started.player) {
+    std::fprintf(stderr, "cannot start %s (errno %d)\n", fake, started.error);
+    std::exit(1);
+  }
   sink.Wait();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (sink.count_ != static_cast<size_t>(kLines)) std::fprintf(stderr, "lost lines\n");
@@ -59,6 +64,7 @@ double PlainSeconds(const char* fake) {
   int error = 0;
   const auto start = Clock::now();
   auto child = orv::Subprocess::Start(LinesCommand(fake), &error);
+  if (!child) std::exit(1);
   long lines = 0;
   char buffer[65536];
   for (ssize_t got; (got = ::read(child->output(), buffer, sizeof buffer)) > 0;) {

@@ -113,6 +113,17 @@ TEST(PlayerProcessTest, ThePlayerGetsASilentInputItsFolderAndItsPriority) {
   EXPECT_EQ(PriorityNice(4), -10);
 }
 
+TEST(PlayerProcessTest, ARelativeProgramPathCountsFromOurFolderNotThePlayers) {
+  TempFolder folder;
+  RecordingSink sink;
+  const std::string relative =
+      std::filesystem::relative(FAKE_PLAYER, std::filesystem::current_path()).string();
+  auto player = PlayerProcess::Start({relative, {"out:ran\\n"}, folder.Path(), 0}, sink).player;
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(sink.WaitForExit(), 0);
+  EXPECT_THAT(sink.Lines(), ElementsAre("ran"));
+}
+
 TEST(PlayerProcessTest, AStartThatFailsReportsTheError) {
   RecordingSink sink;
   const PlayerProcess::StartResult started =

@@ -81,6 +81,13 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  // The child changes its folder before it starts the program, so a relative program path
+  // is made absolute here first.
+  std::string program = command.program;
+  if (!program.starts_with('/')) {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) program = std::string(cwd) + "/" + program;
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(command.program.c_str()));
   for (const std::string& argument : command.arguments) {
@@ -90,7 +97,7 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
 
   pid_t pid = 0;
   const int spawned =
-      ::posix_spawn(&pid, command.program.c_str(), &actions, &attributes, argv.data(), environ);
+      ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(in[0]);
