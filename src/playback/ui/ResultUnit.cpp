@@ -68,8 +68,11 @@ void TResultForm::ShowPendingSlice() {
   for (size_t i = 1; i < count; ++i) text += QLatin1Char('\n') + pending_[i];
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
   memo_->appendPlainText(text);
-  ScrollToEnd();
-  if (pending_.empty()) slicer_->stop();
+  // During a burst the view jumps to the end once, when the burst is shown.
+  if (pending_.empty()) {
+    slicer_->stop();
+    ScrollToEnd();
+  }
 }
 
 void TResultForm::ScrollToEnd() {
