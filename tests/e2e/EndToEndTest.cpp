@@ -38,7 +38,7 @@ class EndToEndTest : public MainWindowTest {
   // Waits for the run to end, and collects the command line of every start on the way.
   QStringList WaitForRun(int ms = 30000) {
     QStringList starts;
-    QTest::qWaitFor(
+    const bool ended = QTest::qWaitFor(
         [&] {
           const QString first = Output().front();
           if (first.startsWith(QStringLiteral("commandline:")) && !starts.contains(first)) {
@@ -47,6 +47,7 @@ class EndToEndTest : public MainWindowTest {
           return !window_->Playing() && !window_->ResultForm()->HasPendingLines();
         },
         ms);
+    EXPECT_TRUE(ended) << "the run did not end";
     return starts;
   }
 };
