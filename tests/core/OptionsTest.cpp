@@ -20,7 +20,8 @@ TEST(OptionTableTest, HoldsSixtyTwoDistinctOptionsInLoadOrder) {
     EXPECT_TRUE(keys.insert(AsciiUpper(table[i].section) + "/" + AsciiUpper(table[i].key)).second)
         << table[i].key;
     positions.insert(table[i].store_position);
-    EXPECT_NE(table[i].holder.index(), 0u + (table[i].rule == OptionRule::kEqSettings ? 1 : 0))
+    // Only the band gains live outside a single field of the record.
+    EXPECT_EQ(table[i].holder.index() == 0, table[i].rule == OptionRule::kEqSettings)
         << table[i].key;
   }
   EXPECT_EQ(positions.size(), 62u);

@@ -29,7 +29,7 @@ TEST_F(MainWindowTest, AFreshFolderShowsTheBuiltInTextsAndWritesEveryOption) {
   EXPECT_EQ(w.tcMedia->tabText(2), QStringLiteral("DVD mappából"));
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvane " ORV_VERSION " / MPlayer "));
   EXPECT_FALSE(w.btnStop->isVisibleTo(&w));
-  EXPECT_TRUE(w.PlaylistVisible() == false);  // the stored default hides the playlist
+  EXPECT_FALSE(w.PlaylistVisible());  // the stored default hides the playlist
   Destroy();
 
   const IniFile saved(ProgramIni());
