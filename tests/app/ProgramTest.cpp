@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,21 @@ namespace {
 
 using testing::TempFolder;
 namespace fs = std::filesystem;
+
+// Whether the process has a handler for `signal` (its SigCgt mask), waiting up to 15 s.
+bool CatchesSignal(pid_t pid, int signal) {
+  for (int i = 0; i < 1500; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigCgt:", 0) == 0 &&
+          (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 class ProgramTest : public ::testing::TestWithParam<int> {
  protected:
@@ -34,7 +50,8 @@ TEST_P(ProgramTest, ASignalClosesTheWindowAndSavesEverything) {
   int error = 0;
   auto program = Subprocess::Start({program_ + "orv", {"/m/b.avi"}, program_, 0}, &error);
   ASSERT_NE(program, nullptr) << error;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Signal once the program catches the signal, as the system reports it.
+  ASSERT_TRUE(CatchesSignal(program->pid(), GetParam()));
   program->Signal(GetParam());
   const std::optional<int> code = program->Wait(15000);
   ASSERT_TRUE(code.has_value());
