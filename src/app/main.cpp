@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
+#include <clocale>
 #include <memory>
 
 #include "CountdownUnit.h"
@@ -55,6 +56,9 @@ bool OpacitySupported() {
 int main(int argc, char* argv[]) {
   // The single-instance hand-off comes first, once it exists.
   QApplication app(argc, argv);
+  // Numbers are read and written with "." for the whole run, whatever the user's locale says
+  // (Qt has just taken the user's locale for everything).
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Orvane"));
   QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
 

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace orv {
 
@@ -102,15 +100,23 @@ std::string FormatFloat(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
-  // 15 significant digits, rounded by the C library: "d.dddddddddddddde+XX".
+  // 15 significant digits, correctly rounded, in the C locale whatever the user's:
+  // "d.dddddddddddddde+XX".
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                          std::chars_format::scientific, 14);
+  if (error != std::errc()) return "0";
   std::string digits;
   const char* p = buffer;
-  for (; *p != 'e'; ++p) {
+  for (; p != end && *p != 'e'; ++p) {
     if (*p != '.') digits.push_back(*p);
   }
-  const int exponent = std::atoi(p + 1);
+  int exponent = 0;
+  if (p != end) {
+    const char* from = p + 1;
+    if (from != end && *from == '+') ++from;
+    std::from_chars(from, end, exponent);
+  }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
   std::string result = value < 0 ? "-" : "";
