@@ -14,8 +14,6 @@ float Aspect(int width, int height) {
   return static_cast<float>(static_cast<double>(width) / static_cast<double>(height));
 }
 
-bool IsDvd(std::string_view media) { return StartsWithIgnoringCase(media, "dvd://"); }
-
 void RemoveTrailingComma(std::string& chain) {
   if (!chain.empty() && chain.back() == ',') chain.pop_back();
 }
@@ -127,13 +125,13 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
   // A double quote in a name would end the quoted path and let the rest become options.
   if (media.find('"') != std::string::npos) return {{}, QuoteRefused("media", media)};
   if (second.find('"') != std::string::npos) {
-    return {{}, QuoteRefused(IsDvd(media) ? "DVD device" : "subtitle", second)};
+    return {{}, QuoteRefused(IsDvdMedia(media) ? "DVD device" : "subtitle", second)};
   }
 
   // The media and its subtitle or DVD device.
   std::string cmd = QuotePath(media);
   if (!second.empty()) {
-    if (IsDvd(media)) {
+    if (IsDvdMedia(media)) {
       cmd += " -dvd-device " + QuotePath(second);
     } else if (AsciiUpper(FileExtension(second, context.path_style)) == ".ZIP") {
       const ZipSubtitleResult unpacked = services.extract_zip_subtitle(second);
@@ -201,7 +199,7 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
   if (o.subfont_blur) cmd += " -subfont-blur " + FormatFloat(o.subfont_blur_value);
 
   // DVD device and languages.
-  if (IsDvd(media)) {
+  if (IsDvdMedia(media)) {
     if (AsciiLower(cmd).find("-dvd-device") == std::string::npos) {
       const bool from_folder = context.media_tab == 2;
       const std::string device = from_folder ? o.last_dvd_folder : o.dvd_drive;

@@ -1,7 +1,7 @@
 #include "PlaybackControl.h"
 
 #include "ExecUnit.h"
-#include "Text.h"
+#include "Utils.h"
 
 namespace orv {
 
@@ -74,7 +74,7 @@ void PlaybackControl::lbPlaylistDblClick() {
   const int index = view_.PlaylistItemIndex();
   if (index < 0 || index >= view_.PlaylistCount()) return;
   const auto [media, subtitle] = view_.PlaylistEntries(index);
-  if (StartsWithIgnoringCase(media, "dvd://")) return;
+  if (IsDvdMedia(media)) return;
   view_.SetMediaFields(media, subtitle);
 }
 

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "Text.h"
+#include "Utils.h"
 
 namespace orv {
-
-bool IsDvdMedia(std::string_view media) { return StartsWithIgnoringCase(media, "dvd://"); }
 
 void Playlist::Begin() {
   if (observer_ != nullptr) observer_->BeginChange();

@@ -21,9 +21,6 @@ struct PlaylistItem {
   bool operator==(const PlaylistItem&) const = default;
 };
 
-// True for "dvd://" media, whatever the letter case.
-bool IsDvdMedia(std::string_view media);
-
 // Receives the changes of the rows, so that a view can follow them.
 class PlaylistObserver {
  public:

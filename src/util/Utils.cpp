@@ -83,6 +83,8 @@ bool IsUrl(std::string_view text) {
   return false;
 }
 
+bool IsDvdMedia(std::string_view text) { return StartsWithIgnoringCase(text, "dvd://"); }
+
 std::string QuotePath(std::string_view text) {
   if (text.find(' ') == std::string_view::npos) return std::string(text);
   return "\"" + std::string(text) + "\"";

@@ -35,6 +35,9 @@ std::string CommandProgramPath(std::string_view command);
 // True for texts of the form scheme://... with one of the stream schemes the player reads.
 bool IsUrl(std::string_view text);
 
+// True for a DVD title, "dvd://" and a title number, whatever the letter case.
+bool IsDvdMedia(std::string_view text);
+
 // Wraps a text that contains a space in double quotes.
 std::string QuotePath(std::string_view text);
 

@@ -93,6 +93,13 @@ TEST(IsUrlTest, KnowsTheStreamSchemesOnly) {
   }
 }
 
+TEST(IsDvdMediaTest, KnowsTheTitleFormWhateverItsCase) {
+  EXPECT_TRUE(IsDvdMedia("dvd://2"));
+  EXPECT_TRUE(IsDvdMedia("DVD://"));
+  EXPECT_FALSE(IsDvdMedia("dvd:/2"));
+  EXPECT_FALSE(IsDvdMedia("/media/dvd://2"));
+}
+
 TEST(QuotePathTest, QuotesOnlyTextWithASpace) {
   EXPECT_EQ(QuotePath("C:\\My Movies\\a.avi"), "\"C:\\My Movies\\a.avi\"");
   EXPECT_EQ(QuotePath("/home/a.avi"), "/home/a.avi");

@@ -235,20 +235,12 @@ void TORVMainForm::StoreControlsIntoOptions() {
 
 void TORVMainForm::tcMediaChange() {
   const int tab = tcMedia->currentIndex();
-  for (QWidget* w : {static_cast<QWidget*>(comboFile), static_cast<QWidget*>(btnSelFile),
-                     static_cast<QWidget*>(Label2), static_cast<QWidget*>(comboSub),
-                     static_cast<QWidget*>(btnSelSub)}) {
-    w->setVisible(tab == 0);
-  }
-  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(comboTitle),
-                     static_cast<QWidget*>(Label5), static_cast<QWidget*>(comboALang),
-                     static_cast<QWidget*>(Label6), static_cast<QWidget*>(comboSLang)}) {
-    w->setVisible(tab > 0);
-  }
-  for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(comboDVDFolder),
-                     static_cast<QWidget*>(btnSelDVDFolder)}) {
-    w->setVisible(tab == 2);
-  }
+  const auto show = [](std::initializer_list<QWidget*> widgets, bool visible) {
+    for (QWidget* widget : widgets) widget->setVisible(visible);
+  };
+  show({comboFile, btnSelFile, Label2, comboSub, btnSelSub}, tab == 0);
+  show({Label1, comboTitle, Label5, comboALang, Label6, comboSLang}, tab > 0);
+  show({Label7, comboDVDFolder, btnSelDVDFolder}, tab == 2);
   if (tab == 0) comboFile->setFocus();
   if (tab == 1 || tab == 2) comboTitle->setFocus();
 }

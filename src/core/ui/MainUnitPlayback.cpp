@@ -19,7 +19,6 @@
 #include "PlayerArguments.h"
 #include "PowerOff.h"
 #include "ResultUnit.h"
-#include "Text.h"
 #include "Translation.h"
 #include "Unzipfile.h"
 #include "Utils.h"
@@ -42,7 +41,7 @@ bool TORVMainForm::KnowsAop() {
 
 bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second) {
   if (media.empty()) return false;
-  if (!IsUrl(media) && !StartsWithIgnoringCase(media, "dvd://") && !FileExists(media)) {
+  if (!IsUrl(media) && !IsDvdMedia(media) && !FileExists(media)) {
     ShowErrorBox(FromBytes(LangText("Errors", "101", "A média fájl nem található!")));
     return false;
   }
