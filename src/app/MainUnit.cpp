@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -402,6 +403,22 @@ void TORVMainForm::PlaceBesideMainWindow() {
   if (settings_form_ == nullptr) return;
   const QRect frame = frameGeometry();
   settings_form_->move(frame.left() + frame.width(), frame.top());
+}
+
+void TORVMainForm::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  // A button that has the focus takes Enter itself; from anywhere else Enter presses the
+  // default button. An open list of a combo box keeps its Enter and never gets here.
+  if (auto* focused = qobject_cast<QPushButton*>(focusWidget()); focused != nullptr) {
+    if (focused->isEnabled()) focused->click();
+  } else if (ActionStart->isEnabled()) {
+    ActionStart->trigger();
+  }
+  event->accept();
 }
 
 void TORVMainForm::moveEvent(QMoveEvent* event) {

@@ -104,6 +104,8 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
 
  protected:
   void moveEvent(QMoveEvent* event) override;
+  // Enter that no control used: Start, the window's default button.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildControls();
@@ -120,6 +122,8 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   // Runs an edit of the playlist with the view's selection carried into the rows and back.
   void EditPlaylist(const std::function<void()>& edit);
   void LoadPlaylistFile(const std::string& file_name);
+  // Shows a playlist dialog; the chosen name, or empty.
+  QString ChoosePlaylistFile(FileDialogSpec* dialog);
   void SavePlaylistAs(bool relative);
   PlaylistFileOptions FileOptions() const;
   bool KnowsAop();

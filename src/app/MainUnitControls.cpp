@@ -223,6 +223,7 @@ void TORVMainForm::BuildControls() {
       "Playlist files (*.mpl)|*.mpl|WinAmp Playlist (*.m3u)|*.m3u|Any file (*.*)|*.*");
   SavePlDialog = new FileDialogSpec(this, "SavePlDialog", QStringLiteral("Lista mentése"),
                                     FileDialogSpec::Kind::kSave);
+  SavePlDialog->default_extension = QStringLiteral("txt");
   SavePlDialog->filter = QStringLiteral(
       "Playlist files (*.mpl)|*.mpl|WinAmp Playlist (*.m3u)|*.m3u|"
       "Windows Media Playlist (*.asx)|*.asx|Any file (*.*)|*.*");

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTreeView>
@@ -58,6 +57,10 @@ void TORVMainForm::ActionPlAddExecute() {
       second = folder;
       break;
   }
+  if (const std::string refused = RefusedPlaylistEntry(media, second); !refused.empty()) {
+    ShowErrorBox(FromBytes(refused));
+    return;
+  }
   if (!playlist_visible_) TogglePlaylistPanel();
   EditPlaylist([&] { playlist_.AddPlaylistItem(media, second); });
 }
@@ -68,11 +71,16 @@ void TORVMainForm::LoadPlaylistFile(const std::string& file_name) {
   ReportError(error);
 }
 
+QString TORVMainForm::ChoosePlaylistFile(FileDialogSpec* dialog) {
+  const QString name = dialog->Execute(this);
+  // Both playlist dialogs open where either was last used.
+  if (!name.isEmpty()) OpenPlDialog->folder = SavePlDialog->folder = dialog->folder;
+  return name;
+}
+
 void TORVMainForm::SavePlaylistAs(bool relative) {
-  QString name = SavePlDialog->Execute(this);
-  if (name.isEmpty()) return;
-  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
-  ReportError(SavePlaylist(playlist_, ToBytes(name), relative, FileOptions()));
+  const QString name = ChoosePlaylistFile(SavePlDialog);
+  if (!name.isEmpty()) ReportError(SavePlaylist(playlist_, ToBytes(name), relative, FileOptions()));
 }
 
 void TORVMainForm::ConnectActions() {
@@ -88,7 +96,7 @@ void TORVMainForm::ConnectActions() {
   connect(ActionPlClear, &QAction::triggered, this,
           [this] { EditPlaylist([this] { playlist_.ClearPlaylist(); }); });
   connect(ActionPlLoad, &QAction::triggered, this, [this] {
-    const QString name = OpenPlDialog->Execute(this);
+    const QString name = ChoosePlaylistFile(OpenPlDialog);
     if (!name.isEmpty()) LoadPlaylistFile(ToBytes(name));
   });
   connect(ActionPlSave, &QAction::triggered, this, [this] { SavePlaylistAs(false); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Langunit.h"
 #include "Utils.h"
 
 namespace orv {
@@ -110,6 +111,21 @@ void Playlist::ClearPlaylist() {
   selected_.clear();
   current_ = -1;
   End();
+}
+
+bool FitsPlaylistFile(std::string_view entry) {
+  return std::none_of(entry.begin(), entry.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
+}
+
+std::string RefusedPlaylistEntry(const std::string& media, const std::string& second) {
+  const std::string& name = !FitsPlaylistFile(media) ? media : second;
+  if (FitsPlaylistFile(name)) return {};
+  std::string text = LangText("Playlist", "501",
+                              "Ez a név sortörést vagy vezérlőkaraktert tartalmaz, ezért nem "
+                              "kerülhet a lejátszási listába:\n%s");
+  ReplaceAll(text, "%s", name);
+  return text;
 }
 
 void TListBoxSelection::Capture() {

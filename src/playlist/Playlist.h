@@ -69,6 +69,15 @@ class Playlist {
   PlaylistObserver* observer_ = nullptr;
 };
 
+// Whether every playlist format can hold the entry: a line break would end the entry early,
+// and the other control characters (tab aside) make a file read as binary data.
+bool FitsPlaylistFile(std::string_view entry);
+
+// The one check for rows from outside (the add button, dialogs, drops, the command line and a
+// second instance): the message that refuses a row whose entries a playlist file cannot
+// hold, or empty when the row may be added.
+std::string RefusedPlaylistEntry(const std::string& media, const std::string& second);
+
 // A snapshot of which rows are selected, taken before rows move, so that a walk over the
 // rows tests the selection as it was, not as the walk changes it.
 class TListBoxSelection {

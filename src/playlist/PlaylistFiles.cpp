@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "FileIo.h"
 #include "IniFile.h"
+#include "Langunit.h"
 #include "Text.h"
 #include "Utils.h"
 
@@ -23,7 +26,14 @@ bool IsPathEntry(std::string_view entry) { return !IsUrl(entry) && !IsDvdMedia(e
 
 std::string Written(std::string_view folder, const std::string& path, bool relative,
                     PathStyle style) {
-  return relative && IsPathEntry(path) ? RelativeTo(folder, path, style) : path;
+  if (!relative || !IsPathEntry(path)) return path;
+  std::string written = RelativeTo(folder, path, style);
+  // The folder itself would be written as nothing, and a name led by "#" would read as a
+  // comment of a plain list: said from the folder, both read back as the same path.
+  if (!path.empty() && (written.empty() || Trim(written).starts_with('#'))) {
+    written.insert(0, std::string(".") + PathDelimiter(style));
+  }
+  return written;
 }
 
 std::string Read(std::string_view folder, const std::string& entry, PathStyle style) {
@@ -36,6 +46,26 @@ std::string Absolute(const std::string& file_name, PathStyle style) {
   char cwd[4096];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return file_name;
   return FullPath(IncludeTrailingDelimiter(cwd, style), file_name, style);
+}
+
+// Control characters other than tabs and line ends: no playlist holds them, while nearly any
+// binary data does.
+bool IsBinary(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n';
+  });
+}
+
+// A ".mpl" file that is not empty has at least one section of the format.
+bool HasPlaylistSection(const IniFile& ini) {
+  return ini.SectionExists("Settings") || ini.SectionExists(kMediaSection) ||
+         ini.SectionExists(kSubtitleSection);
+}
+
+std::string NotAPlaylist(const std::string& file_name) {
+  std::string text = LangText("Playlist", "500", "%s nem lejátszási lista; a lista nem változott.");
+  ReplaceAll(text, "%s", file_name);
+  return text;
 }
 
 std::string CannotCreate(const std::string& file_name) {
@@ -88,14 +118,20 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
 std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
                          const PlaylistFileOptions& options) {
   const PathStyle style = options.style;
-  const std::optional<std::string> text = ReadWholeFile(file_name);
+  const std::optional<std::string> file = ReadWholeFile(file_name);
   // A missing ".mpl" would empty the playlist; like any unreadable file it changes nothing.
-  if (!text) return "Cannot open file " + file_name + ".";
+  if (!file) return "Cannot open file " + file_name + ".";
+  // Old editors end a text with an end-of-file mark, which is no part of the list.
+  std::string_view text = *file;
+  if (text.ends_with('\x1A')) text.remove_suffix(1);
+  // Data that is no playlist at all, chosen by mistake, leaves the rows as they are.
+  if (IsBinary(text)) return NotAPlaylist(file_name);
   const std::string folder(FolderPart(Absolute(file_name, style), style));
   std::vector<std::pair<std::string, std::string>> entries;
   if (Extension(file_name, style) == ".MPL") {
     IniFile ini;
-    ini.SetText(*text);
+    ini.SetText(text);
+    if (!Trim(text).empty() && !HasPlaylistSection(ini)) return NotAPlaylist(file_name);
     for (const std::string& name : ini.ReadSection(kMediaSection)) {
       const std::string media = ini.ReadString(kMediaSection, name, "");
       const std::string subtitle = ini.ReadString(kSubtitleSection, name, "");
@@ -105,7 +141,7 @@ std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
     }
     playlist.ClearPlaylist();
   } else {
-    for (const std::string& line : SplitLines(*text)) {
+    for (const std::string& line : SplitLines(text)) {
       if (Trim(line).starts_with('#')) continue;
       entries.emplace_back(Read(folder, line, style), std::string());
     }

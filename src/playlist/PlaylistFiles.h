@@ -26,7 +26,9 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
                          const PlaylistFileOptions& options = {});
 
 // Reads a playlist file: ".mpl" replaces the rows, anything else is appended. A file that
-// cannot be read leaves the rows as they are. Returns the message to report, or empty.
+// cannot be read, and one that is no playlist (binary data, or an ".mpl" that is not empty
+// and has no section of the format), leaves the rows as they are. Returns the message to
+// report, or empty.
 std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
                          const PlaylistFileOptions& options = {});
 

@@ -66,6 +66,16 @@ TEST_F(EndToEndTest, TheCommandLineFilePlaysToItsEnd) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(EndToEndTest, AClipNamedInAnotherCodePagePlays) {
+  const std::string clip = Clip("\xE1rv.y4m", 25);  // "árv" in code page 1250
+  TORVMainForm& w = Create({clip, "-start"});
+  EXPECT_TRUE(w.Playing());
+  WaitForRun();
+  EXPECT_TRUE(Output().contains(QStringLiteral("Exiting... (End of file)")));
+  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 0"));
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(EndToEndTest, ASavedPlaylistPlaysBothClipsInOrderAndSurvivesARestart) {
   const std::string first = Clip("first.y4m", 25);
   const std::string second = Clip("second.y4m", 25);

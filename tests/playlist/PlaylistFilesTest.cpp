@@ -128,6 +128,75 @@ TEST(LoadPlaylistTest, AMissingFileLeavesTheRows) {
   }
 }
 
+TEST(LoadPlaylistTest, DataThatIsNoPlaylistLeavesTheRows) {
+  TempFolder folder;
+  std::string binary;
+  for (int i = 0; i < 64; ++i) binary += static_cast<char>(i * 97 % 256);
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"random.mpl", binary},
+      {"random.m3u", binary},
+      {"text.mpl", "just some words\r\nand more\r\n"},
+      {"nul.m3u", std::string("/m/a.avi\r\n\0\r\n", 12)},
+  };
+  for (const auto& c : cases) {
+    Playlist list;
+    list.AddPlaylistItem("/keep.avi", "");
+    const std::string path = folder.Write(c.name, c.text);
+    EXPECT_EQ(LoadPlaylist(list, path), path + " nem lejátszási lista; a lista nem változott.");
+    EXPECT_EQ(Entries(list), (std::vector<std::pair<std::string, std::string>>{{"/keep.avi", ""}}))
+        << c.name;
+  }
+  // Empty files, a saved empty playlist, and a plain list ended by an end-of-file mark are
+  // playlists.
+  const struct {
+    const char* name;
+    const char* text;
+    int rows;
+  } playlists[] = {{"empty.mpl", "", 0},
+                   {"blank.mpl", "\r\n", 0},
+                   {"saved.mpl", "[Settings]\r\nVersion=ORV 1\r\n", 0},
+                   {"empty.m3u", "", 1},
+                   {"dos.m3u", "/m/b.avi\r\n\x1A", 2}};
+  for (const auto& c : playlists) {
+    Playlist list;
+    list.AddPlaylistItem("/keep.avi", "");
+    EXPECT_EQ(LoadPlaylist(list, folder.Write(c.name, c.text)), "") << c.name;
+    EXPECT_EQ(list.Count(), c.rows) << c.name;
+  }
+}
+
+TEST(SavePlaylistTest, RelativeEntriesReadBackAsTheSameRows) {
+  TempFolder folder;
+  const std::string lists = folder.File("lists/");
+  const Playlist list = Rows({{lists + "#1 Hit.avi", lists + "#1 Hit.srt"},
+                              {lists + " #2.avi", ""},
+                              {lists, ""},
+                              {lists + "sub/#3.avi", ""},
+                              {folder.File("#4.avi"), ""}});
+  const struct {
+    const char* name;
+    std::string begins;
+  } cases[] = {
+      {"p.m3u", "./#1 Hit.avi\r\n./ #2.avi\r\n./\r\nsub/#3.avi\r\n../#4.avi\r\n"},
+      {"p.mpl", "[Settings]\r\nVersion=ORV 0.18.2\r\n\r\n[Media files]\r\n0=./#1 Hit.avi\r\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(SavePlaylist(list, lists + c.name, true, kOptions), "");
+    EXPECT_TRUE(TempFolder::Read(lists + c.name).starts_with(c.begins))
+        << TempFolder::Read(lists + c.name);
+    Playlist loaded;
+    ASSERT_EQ(LoadPlaylist(loaded, lists + c.name), "");
+    std::vector<std::string> media;
+    for (const PlaylistItem& row : loaded.Rows()) media.push_back(row.MediaPath);
+    EXPECT_THAT(media, ::testing::ElementsAre(lists + "#1 Hit.avi", lists + " #2.avi", lists,
+                                              lists + "sub/#3.avi", folder.File("#4.avi")))
+        << c.name;
+  }
+}
+
 TEST(LoadPlaylistTest, SavedPlaylistsComeBackWhole) {
   TempFolder folder;
   const Playlist list = Rows({{folder.File("m/a b.avi"), folder.File("m/a.srt")},

@@ -96,6 +96,29 @@ TEST(PlaylistTest, RowsShowFileNamesOrDvdTitles) {
   EXPECT_EQ(list.Row(0).SubtitleColumn, "x.srt");
 }
 
+TEST(PlaylistTest, RowsThatNoPlaylistFileHoldsAreRefused) {
+  const struct {
+    std::string media;
+    std::string second;
+    bool refused;
+  } cases[] = {
+      {"/m/new\nline.avi", "", true},
+      {"/m/a.avi", "/m/a\r.srt", true},
+      {std::string("/m/nul\0.avi", 11), "", true},
+      {"/m/esc\x1B.avi", "", true},
+      {"/m/tab\there.avi", "", false},
+      {"/m/#1 Hit.avi", "/m/\xE1rv.srt", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    const std::string message = RefusedPlaylistEntry(c.media, c.second);
+    EXPECT_EQ(!message.empty(), c.refused) << c.media;
+    if (c.refused) {
+      EXPECT_NE(message.find(FitsPlaylistFile(c.media) ? c.second : c.media), std::string::npos);
+    }
+  }
+}
+
 TEST(TListBoxSelectionTest, RemembersTheSelectionAsItWas) {
   Playlist list = Rows("abc", "ac");
   TListBoxSelection selection(list);

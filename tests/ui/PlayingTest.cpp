@@ -16,6 +16,7 @@
 #include "MainWindowFixture.h"
 #include "PowerOff.h"
 #include "ResultUnit.h"
+#include "Translation.h"
 
 namespace orv {
 namespace {
@@ -120,6 +121,18 @@ TEST_F(PlayingTest, AMissingFileIsReportedAndNothingStarts) {
   w.SetMediaFile(QString::fromStdString(temp_.Path()));  // a folder is no media file
   w.ActionStart->trigger();
   EXPECT_EQ(messages_.size(), 2u);
+}
+
+TEST_F(PlayingTest, AFileNamedInAnotherCodePageReachesThePlayerByteForByte) {
+  Script("args\nexit:0\n");
+  const std::string film = Media("\xE1rv.avi");  // "árv" in code page 1250
+  TORVMainForm& w = Create({film});
+  w.ActionStart->trigger();
+  ASSERT_TRUE(w.Playing()) << (messages_.empty() ? "" : messages_[0].toStdString());
+  ASSERT_TRUE(WaitUntilStopped());
+  std::vector<std::string> arguments;
+  for (const QString& line : Output()) arguments.push_back(ToBytes(line));
+  EXPECT_THAT(arguments, ::testing::Contains("arg:" + film));
 }
 
 TEST_F(PlayingTest, AMillionLinesKeepTheWindowAnswering) {

@@ -3,10 +3,15 @@
 // translate the title like any control's text.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
+#include <functional>
+
+class QFileDialog;
 class QWidget;
 
 namespace orv {
@@ -18,11 +23,22 @@ class FileDialogSpec : public QObject {
 
   QString title;
   QString filter;  // "description|patterns|description|patterns", patterns joined by ';'
+  // Where the dialog opens; after a choice, the folder of the chosen file.
+  QString folder;
+  // A save dialog gives a name typed without extension the chosen filter's extension, or
+  // this one when the filter names no single extension (as "*.*" does).
+  QString default_extension;
 
-  // The filter as Qt's name filters: "description (*.a *.b)".
+  // The filter as Qt's name filters: "description (*.a *.b)", the patterns shown once.
   QStringList NameFilters() const;
-  // Shows the dialog; the chosen file, or empty when the user cancels.
-  QString Execute(QWidget* parent, const QString& folder = QString()) const;
+  // Shows the dialog; the chosen file (bytes that are not UTF-8 as their escapes, see
+  // FromBytes), or empty when the user cancels. An empty `start_folder` opens in `folder`.
+  QString Execute(QWidget* parent, const QString& start_folder = QString());
+
+  // Stands in for the user in tests: gets the prepared dialog in place of showing it and
+  // returns the chosen files as the dialog hands them over (none: cancelled).
+  using Answer = std::function<QList<QUrl>(QFileDialog& dialog)>;
+  static Answer& TestAnswer();
 
  private:
   Kind kind_;

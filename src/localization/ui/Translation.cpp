@@ -25,9 +25,6 @@ Widget* Exactly(QObject* object) {
 
 }  // namespace
 
-QString FromBytes(const std::string& text) { return QString::fromUtf8(text); }
-std::string ToBytes(const QString& text) { return text.toUtf8().toStdString(); }
-
 QString SetComponentText(const TextTarget& target, const QString& text) {
   QObject* object = target.object;
   if (auto* label = Exactly<QLabel>(object)) {

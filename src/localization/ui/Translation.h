@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "Bytes.h"
+
 class QCheckBox;
 
 namespace orv {
@@ -32,8 +34,5 @@ QString TranslateComponent(const TextTarget& target, const char* section, const 
 // Sets the check box's tool tip from the fallback text when there is one; the tool tip is
 // shown exactly when it is not empty.
 void TranslateHint(QCheckBox* check_box, const char* section, const char* key);
-
-QString FromBytes(const std::string& text);
-std::string ToBytes(const QString& text);
 
 }  // namespace orv

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 
+#include "Bytes.h"
+
 namespace orv {
 
 PlaylistModel::PlaylistModel(Playlist& playlist, QObject* parent)
@@ -23,7 +25,7 @@ int PlaylistModel::columnCount(const QModelIndex& parent) const { return parent.
 QVariant PlaylistModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= playlist_.Count()) return {};
   const PlaylistItem& row = playlist_.Row(index.row());
-  return QString::fromUtf8(index.column() == 0 ? row.MediaColumn : row.SubtitleColumn);
+  return FromBytes(index.column() == 0 ? row.MediaColumn : row.SubtitleColumn);
 }
 
 QVariant PlaylistModel::headerData(int section, Qt::Orientation orientation, int role) const {

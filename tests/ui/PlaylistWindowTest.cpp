@@ -1,0 +1,214 @@
+// The main window's texts, playlist dialogs and default button, with names as bytes.
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+
+#include "FileDialogSpec.h"
+#include "HistoryCombo.h"
+#include "IniFile.h"
+#include "MainWindowFixture.h"
+#include "Translation.h"
+
+namespace orv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::MainWindowTest;
+using testing::TempFolder;
+
+// A file URL as the desktop's dialog hands it over: every byte of the path kept.
+QUrl FileUrl(const std::string& path) {
+  return QUrl::fromEncoded(QByteArray("file://") +
+                           QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
+
+class PlaylistWindowTest : public MainWindowTest {
+ protected:
+  ~PlaylistWindowTest() override { FileDialogSpec::TestAnswer() = nullptr; }
+
+  // The next dialogs answer with these files, the first dialog with the first file.
+  void Choose(std::vector<std::string> paths, int filter = -1) {
+    answers_ = std::move(paths);
+    FileDialogSpec::TestAnswer() = [this, filter](QFileDialog& dialog) {
+      opened_in_.push_back(dialog.directory().absolutePath());
+      if (filter >= 0) dialog.selectNameFilter(dialog.nameFilters().at(filter));
+      QList<QUrl> chosen;
+      if (!answers_.empty()) {
+        chosen << FileUrl(answers_.front());
+        answers_.erase(answers_.begin());
+      }
+      return chosen;
+    };
+  }
+  std::vector<std::string> MediaOf(const Playlist& list) const {
+    std::vector<std::string> media;
+    for (const PlaylistItem& row : list.Rows()) media.push_back(row.MediaPath);
+    return media;
+  }
+
+  std::vector<std::string> answers_;
+  std::vector<QString> opened_in_;
+};
+
+TEST_F(PlaylistWindowTest, ValuesThatAreNotUtf8SurviveAStartAndAnExit) {
+  // Written on Windows in code page 1250: "á" is the byte E1, "ő" the byte F5.
+  const std::string ini =
+      "[Main]\r\nLastFile=C:\\filmek\\\xE1rv.avi\r\nLastSubFile=C:\\filmek\\\xE1rv.srt\r\n"
+      "Parameters=-title \xF5sz\r\nPlaylist=1\r\n[DVD]\r\nLastDVDFolder=D:\\\xE1lom\r\n"
+      "ALang=h\xFA\r\n[Files]\r\nItem1=C:\\filmek\\m\xE1sik.avi\r\n"
+      "[Subtitles]\r\nItem1=C:\\\xE9n.srt\r\n";
+  temp_.Write("program/orv.ini", ini);
+  temp_.Write("program/playlist.mpl",
+              "[Media files]\r\n0=/filmek/\xE1rv.avi\r\n[Subtitles]\r\n0=/filmek/\xE1rv.srt\r\n");
+  TORVMainForm& w = Create();
+  const QAbstractItemModel* rows = w.lbPlaylist->model();
+  EXPECT_EQ(ToBytes(rows->data(rows->index(0, 0)).toString()), "\xE1rv.avi");
+  EXPECT_EQ(ToBytes(rows->data(rows->index(0, 1)).toString()), "\xE1rv.srt");
+  Destroy();
+
+  const IniFile original(ProgramIni());
+  IniFile written;
+  written.SetText(ini);
+  for (const auto& [section, key] :
+       std::vector<std::pair<const char*, const char*>>{{"Main", "LastFile"},
+                                                        {"Main", "LastSubFile"},
+                                                        {"Main", "Parameters"},
+                                                        {"DVD", "LastDVDFolder"},
+                                                        {"DVD", "ALang"},
+                                                        {"Files", "Item1"},
+                                                        {"Subtitles", "Item1"}}) {
+    EXPECT_EQ(original.Value(section, key), written.Value(section, key)) << section << key;
+  }
+  const IniFile playlist(program_ + "playlist.mpl");
+  EXPECT_EQ(playlist.Value("Media files", "0"), "/filmek/\xE1rv.avi");
+  EXPECT_EQ(playlist.Value("Subtitles", "0"), "/filmek/\xE1rv.srt");
+}
+
+TEST_F(PlaylistWindowTest, APlaylistNamedInAnotherCodePageIsChosenLoadedAndSaved) {
+  const std::string list = temp_.Write("lists/\xE1lista.m3u", "\xE1rv.avi\r\n");
+  TORVMainForm& w = Create();
+  Choose({list, temp_.File("lists/m\xE1sol.m3u")});
+  w.ActionPlLoad->trigger();
+  EXPECT_THAT(messages_, ElementsAre());
+  EXPECT_THAT(MediaOf(w.playlist()), ElementsAre(temp_.File("lists/\xE1rv.avi")));
+  w.ActionPlSave->trigger();
+  EXPECT_EQ(TempFolder::Read(temp_.File("lists/m\xE1sol.m3u")),
+            temp_.File("lists/\xE1rv.avi") + "\r\n");
+}
+
+TEST_F(PlaylistWindowTest, ANameWithALineBreakIsRefusedAndTheRowsStay) {
+  TORVMainForm& w = Create({"/m/new\nline.avi"});
+  EXPECT_EQ(ToBytes(w.comboFile->currentText()), "/m/new\nline.avi");
+  w.ActionPlAdd->trigger();
+  EXPECT_EQ(w.playlist().Count(), 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("/m/new\nline.avi")))
+      << messages_[0].toStdString();
+
+  w.SetMediaFile(QStringLiteral("/m/kept.avi"));
+  w.ActionPlAdd->trigger();
+  w.comboSub->setEditText(QStringLiteral("/m/a\r.srt"));
+  w.ActionPlAdd->trigger();
+  EXPECT_EQ(messages_.size(), 2u);
+  Destroy();
+  const IniFile saved(program_ + "playlist.mpl");
+  EXPECT_THAT(saved.ReadSection("Media files"), ElementsAre("0"));
+  EXPECT_EQ(saved.Value("Media files", "0"), "/m/kept.avi");
+}
+
+TEST_F(PlaylistWindowTest, DataThatIsNoPlaylistLeavesTheRows) {
+  std::string garbage;
+  for (int i = 0; i < 512; ++i) garbage += static_cast<char>(i * 37 % 256);
+  const std::string mpl = temp_.Write("garbage.mpl", garbage);
+  const std::string m3u = temp_.Write("garbage.m3u", garbage);
+  TORVMainForm& w = Create();
+  w.playlist().AddPlaylistItem("/m/a.avi", "/m/a.srt");
+  Choose({mpl, m3u});
+  w.ActionPlLoad->trigger();
+  w.ActionPlLoad->trigger();
+  EXPECT_THAT(MediaOf(w.playlist()), ElementsAre("/m/a.avi"));
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_TRUE(messages_[0].contains(QString::fromStdString(mpl)));
+  EXPECT_TRUE(messages_[0].contains(QStringLiteral("nem lejátszási lista")));
+  Destroy();
+  EXPECT_EQ(IniFile(program_ + "playlist.mpl").Value("Media files", "0"), "/m/a.avi");
+}
+
+TEST_F(PlaylistWindowTest, EnterPressesStartUnlessAButtonHasTheFocus) {
+  TORVMainForm& w = Create();
+  int starts = 0;
+  int settings = 0;
+  QObject::connect(w.ActionStart, &QAction::triggered, [&] { ++starts; });
+  QObject::connect(w.ActionSettings, &QAction::triggered, [&] { ++settings; });
+  w.SetMediaFile(QString::fromStdString(temp_.File("missing.avi")));
+  QTest::keyClick(w.comboFile->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(messages_.size(), 1u);  // the start looked for the file
+  QTest::keyClick(w.comboParams->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(starts, 2);
+  QTest::keyClick(w.comboFile->lineEdit(), Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(starts, 2);
+
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.btnSettings->setFocus();
+  ASSERT_EQ(w.focusWidget(), w.btnSettings);
+  QTest::keyClick(w.btnSettings, Qt::Key_Return);
+  EXPECT_EQ(settings, 1);
+  EXPECT_EQ(starts, 2);
+}
+
+TEST_F(PlaylistWindowTest, SaveDialogsShowEachPatternOnceAndTakeTheChosenFormat) {
+  TORVMainForm& w = Create();
+  EXPECT_EQ(w.SavePlDialog->NameFilters().join(QLatin1Char('|')),
+            QStringLiteral("Playlist files (*.mpl)|WinAmp Playlist (*.m3u)|"
+                           "Windows Media Playlist (*.asx)|Any file (*.*)"));
+  EXPECT_EQ(w.OpenSubDialog->NameFilters().join(QLatin1Char('|')),
+            QStringLiteral("Felirat fileok (*.sub *.srt *.txt *.zip *.vob)|Minden file (*.*)"));
+  w.playlist().AddPlaylistItem("/m/a.avi", "");
+  std::filesystem::create_directories(temp_.File("lists"));
+
+  const struct {
+    int filter;
+    const char* typed;
+    const char* saved;
+    const char* begins;
+  } cases[] = {{0, "one", "one.mpl", "[Settings]"},
+               {1, "two", "two.m3u", "/m/a.avi"},
+               {2, "three", "three.asx", "<ASX"},
+               {3, "four", "four.txt", "/m/a.avi"},
+               {0, "five.m3u", "five.m3u", "/m/a.avi"}};
+  for (const auto& c : cases) {
+    Choose({temp_.File(std::string("lists/") + c.typed)}, c.filter);
+    w.ActionPlSave->trigger();
+    EXPECT_TRUE(TempFolder::Read(temp_.File(std::string("lists/") + c.saved)).starts_with(c.begins))
+        << c.saved;
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp_.File("lists/one")));
+  EXPECT_THAT(messages_, ElementsAre());
+}
+
+TEST_F(PlaylistWindowTest, PlaylistDialogsOpenWhereOneWasLastUsed) {
+  TORVMainForm& w = Create();
+  std::filesystem::create_directories(temp_.File("first"));
+  std::filesystem::create_directories(temp_.File("second"));
+  Choose({temp_.File("first/a.m3u"), temp_.File("second/b.m3u"), temp_.File("second/b.m3u")});
+  w.ActionPlSave->trigger();
+  w.ActionPlLoad->trigger();
+  w.ActionPlSaveRelative->trigger();
+  ASSERT_EQ(opened_in_.size(), 3u);
+  EXPECT_EQ(opened_in_[1], QString::fromStdString(temp_.Path() + "first"));
+  EXPECT_EQ(opened_in_[2], QString::fromStdString(temp_.Path() + "second"));
+}
+
+}  // namespace
+}  // namespace orv
