@@ -76,9 +76,13 @@ void AppendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 QString FromBytes(std::string_view bytes) {
-  // Almost every text is valid UTF-8: Qt's decoder takes those at its own speed, and only a
-  // text it finds fault with is walked byte by byte. The initial byte-order mark is kept as
-  // a character, so that it comes back too.
+  // Most texts are ASCII, and almost all the rest valid UTF-8: Qt's converters take those at
+  // their own speed, and only a text the decoder finds fault with is walked byte by byte. An
+  // initial byte-order mark is kept as a character, so that it comes back too.
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (std::all_of(bytes.begin(), bytes.end(), ascii)) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  }
   QStringDecoder decoder(QStringDecoder::Utf8,
                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
