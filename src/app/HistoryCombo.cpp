@@ -1,6 +1,7 @@
 #include "HistoryCombo.h"
 
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "Translation.h"
@@ -46,6 +47,14 @@ void HistoryCombo::AddTextToHistory() {
   addItem(kept);
   setCurrentIndex(-1);
   setEditText(kept);
+}
+
+void HistoryCombo::keyPressEvent(QKeyEvent* event) {
+  // An entry completed in place is taken as it stands, and Enter goes on to the window's
+  // default button, as it does for a typed text; the line edit would keep Enter for itself.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && lineEdit() != nullptr && lineEdit()->hasSelectedText()) lineEdit()->end(false);
+  QComboBox::keyPressEvent(event);
 }
 
 void HistoryCombo::focusOutEvent(QFocusEvent* event) {

@@ -21,6 +21,7 @@ class HistoryCombo : public QComboBox {
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace orv

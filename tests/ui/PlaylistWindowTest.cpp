@@ -149,22 +149,39 @@ TEST_F(PlaylistWindowTest, EnterPressesStartUnlessAButtonHasTheFocus) {
   int settings = 0;
   QObject::connect(w.ActionStart, &QAction::triggered, [&] { ++starts; });
   QObject::connect(w.ActionSettings, &QAction::triggered, [&] { ++settings; });
-  w.SetMediaFile(QString::fromStdString(temp_.File("missing.avi")));
-  QTest::keyClick(w.comboFile->lineEdit(), Qt::Key_Return);
-  EXPECT_EQ(starts, 1);
-  EXPECT_EQ(messages_.size(), 1u);  // the start looked for the file
-  QTest::keyClick(w.comboParams->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
-  EXPECT_EQ(starts, 2);
-  QTest::keyClick(w.comboFile->lineEdit(), Qt::Key_Return, Qt::ShiftModifier);
-  EXPECT_EQ(starts, 2);
-
   w.show();
   QApplication::setActiveWindow(&w);
-  w.btnSettings->setFocus();
-  ASSERT_EQ(w.focusWidget(), w.btnSettings);
-  QTest::keyClick(w.btnSettings, Qt::Key_Return);
-  EXPECT_EQ(settings, 1);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  // Keys go where a real key press goes: to the widget with the focus.
+  const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  };
+
+  w.comboFile->setFocus();
+  w.SetMediaFile(QString::fromStdString(temp_.File("missing.avi")));
+  press(Qt::Key_Return);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(messages_.size(), 1u);  // the start looked for the file
+  press(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(starts, 1);
+  w.comboParams->setFocus();
+  press(Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(starts, 2);
+
+  // An entry completed from the history is taken as it stands.
+  w.comboFile->SetHistory({"/m/abc.avi"});
+  w.comboFile->setFocus();
+  w.comboFile->setEditText(QString());
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/m/a"));
+  ASSERT_EQ(w.comboFile->currentText(), QStringLiteral("/m/abc.avi"));
+  press(Qt::Key_Return);
+  EXPECT_EQ(starts, 3);
+  EXPECT_EQ(w.comboFile->currentText(), QStringLiteral("/m/abc.avi"));
+
+  w.btnSettings->setFocus();
+  press(Qt::Key_Return);
+  EXPECT_EQ(settings, 1);
+  EXPECT_EQ(starts, 3);
 }
 
 TEST_F(PlaylistWindowTest, SaveDialogsShowEachPatternOnceAndTakeTheChosenFormat) {
