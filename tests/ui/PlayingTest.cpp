@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -145,6 +146,46 @@ TEST_F(PlayingTest, AMillionLinesKeepTheWindowAnswering) {
   RecordProperty("longest_stall_ms", static_cast<int>(longest));
   std::printf("longest event loop stall while a million lines arrived: %lld ms\n",
               static_cast<long long>(longest));
+}
+
+TEST_F(PlayingTest, ARedrawnStatusLineShowsOnceAndLongLinesWrap) {
+  Script(
+      "out:MPlayer fake-1.0\\nPlaying a.avi.\\n\nstatus:1000,1\n"
+      "out:\\n\\nExiting... (End of file)\\n\n");
+  TORVMainForm& w = Create();
+  // A long path makes the command line wider than the window.
+  const std::string media = Media(std::string(150, 'm') + ".avi");
+  w.SetMediaFile(QString::fromStdString(media));
+  w.ResultForm()->show();
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  clock.start();
+  probe.start(5);
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped(60000));
+  probe.stop();
+  EXPECT_LT(longest, 200);
+
+  const QStringList lines = Output();
+  ASSERT_EQ(lines.size(), 7) << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("commandline: ")));
+  EXPECT_EQ(lines[1], QStringLiteral("MPlayer fake-1.0"));
+  EXPECT_EQ(lines[2], QStringLiteral("Playing a.avi."));
+  EXPECT_EQ(lines[3], QStringLiteral("A:  40.0 V:  40.0 A-V:  0.000 ct:  0.000  999/ 999  2%  1%  "
+                                     "0.3% 0 0 "));
+  EXPECT_EQ(lines[4], QString());
+  EXPECT_EQ(lines[5], QStringLiteral("Exiting... (End of file)"));
+  EXPECT_EQ(lines[6], QStringLiteral("...exited, code: 0"));
+  QPlainTextEdit* memo = w.ResultForm()->Memo();
+  EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(memo->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(memo->verticalScrollBar()->isVisible());
 }
 
 TEST_F(PlayingTest, ClosingWhilePlayingEndsThePlayerAndSavesEverything) {
