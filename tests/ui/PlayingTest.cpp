@@ -220,6 +220,24 @@ TEST(CountdownTest, CountsDownToZeroThenEndsWithOk) {
   EXPECT_FALSE(form.Timer()->isActive());
 }
 
+TEST(CountdownTest, ACountdownAfterACancelledOneShowsItsOwnNumbers) {
+  TCountdownForm form;
+  form.StartCountdown(30);
+  form.TimerTimer();
+  QTimer::singleShot(0, &form, [&] { form.CancelButton()->click(); });
+  ASSERT_EQ(form.exec(), QDialog::Rejected);
+  EXPECT_TRUE(form.Label()->text().contains(QStringLiteral("<b>29</b>")));
+
+  form.StartCountdown(30);
+  EXPECT_TRUE(form.Label()->text().contains(QStringLiteral("<b>30</b>")));
+  form.TimerTimer();
+  EXPECT_TRUE(form.Label()->text().contains(QStringLiteral("<b>29</b>")));
+  form.TimerTimer();
+  EXPECT_EQ(form.Label()->text(),
+            QStringLiteral("<p align=\"center\"><br>A számítógép leáll <b>28</b> másodperc "
+                           "múlva</p>"));
+}
+
 TEST_F(MainWindowTest, TheCountdownTakesItsTextsFromTheLanguage) {
   temp_.Write("program/lang/enu.lng",
               "[Shutdown]\r\n100=Power off\r\n101=Switching off in %s seconds\r\n102=Cancel\r\n");
