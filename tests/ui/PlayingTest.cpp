@@ -103,6 +103,31 @@ TEST_F(PlayingTest, StopGives255AndTheCountdownFollows) {
   EXPECT_TRUE(w.btnStart->isEnabled());
 }
 
+TEST_F(PlayingTest, ACloseRequestDuringTheCountdownCancelsItAndClosesTheWindow) {
+  Script("exit:0\n");
+  temp_.Write("program/orv.ini", "[Main]\r\nShutdown=1\r\n");
+  TORVMainForm& w = Create();
+  w.show();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  bool was_up = false;
+  QTimer request;
+  QObject::connect(&request, &QTimer::timeout, [&] {
+    if (!form_.isVisible()) return;
+    was_up = true;
+    w.RequestClose();
+  });
+  request.start(20);
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return was_up && !form_.isVisible(); }, 10000));
+  EXPECT_EQ(power_.calls, 0);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(w.CloseRequested());
+  // Nothing waits for an answer any more.
+  w.ShowErrorBox(QStringLiteral("late"));
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(PlayingTest, TheCaptionShowsThePlayersVersion) {
   TORVMainForm& w = Create();
   EXPECT_TRUE(QTest::qWaitFor(
