@@ -1,6 +1,8 @@
 // Whole-window figures, each beside a reference measured in the same run (medians):
 //  - Start to the player's exec, without a probe, against fork+exec of /bin/true;
-//  - loading and saving a 100,000-row M3U in the shown list, against reading the file.
+//  - loading and saving a 100,000-row M3U in the shown list, against reading the file;
+//  - a million lines into the shown output window, and a resize of it, with long lines
+//    wrapped against the same window without wrapping.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "FileIo.h"
 #include "MainUnit.h"
 #include "PlaylistFiles.h"
+#include "ResultUnit.h"
 
 namespace {
 
@@ -52,6 +56,46 @@ double ForkExecTrue() {
   ::close(pipe_fds[0]);
   ::waitpid(pid, nullptr, 0);
   return ms;
+}
+
+struct OutputFigures {
+  double fill_ms = 0;    // a million lines, from the first batch until all are shown
+  double stall_ms = 0;   // the longest turn of the event loop meanwhile
+  double resize_ms = 0;  // a wider window, laid out and drawn again
+};
+
+// Lines arrive in batches as the reader hands them over, every few lines one wider than the
+// window.
+OutputFigures FillOutputWindow(bool wrap) {
+  orv::TResultForm form;
+  if (!wrap) form.Memo()->setLineWrapMode(QPlainTextEdit::NoWrap);
+  form.show();
+  QApplication::processEvents();
+  OutputFigures figures;
+  const auto start = Clock::now();
+  for (int batch = 0; batch < 500; ++batch) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2000; ++i) {
+      lines.push_back(i % 50 == 0 ? "A:  12.3 V:  12.3 " + std::string(200, 'x')
+                                  : "line " + std::to_string(batch * 2000 + i));
+    }
+    form.AddLines(std::move(lines));
+    const auto turn = Clock::now();
+    QApplication::processEvents();
+    figures.stall_ms = std::max(figures.stall_ms, Ms(turn));
+  }
+  while (form.HasPendingLines()) {
+    const auto turn = Clock::now();
+    QApplication::processEvents();
+    figures.stall_ms = std::max(figures.stall_ms, Ms(turn));
+  }
+  figures.fill_ms = Ms(start);
+  const auto resize = Clock::now();
+  form.resize(form.width() + 200, form.height());
+  QApplication::processEvents();
+  form.repaint();
+  figures.resize_ms = Ms(resize);
+  return figures;
 }
 
 }  // namespace
@@ -116,6 +160,24 @@ int main(int argc, char* argv[]) {
       "reading the file into memory %.1f ms (load %.1fx, save %.1fx)\n",
       Median(loads), Median(saves), Median(reads), Median(loads) / Median(reads),
       Median(saves) / Median(reads));
+
+  // (c) A million lines into the shown output window.
+  std::vector<double> fills, stalls, resizes, plain_fills, plain_stalls, plain_resizes;
+  for (int round = 0; round < 3; ++round) {
+    const OutputFigures wrapped = FillOutputWindow(true);
+    const OutputFigures plain = FillOutputWindow(false);
+    fills.push_back(wrapped.fill_ms);
+    stalls.push_back(wrapped.stall_ms);
+    resizes.push_back(wrapped.resize_ms);
+    plain_fills.push_back(plain.fill_ms);
+    plain_stalls.push_back(plain.stall_ms);
+    plain_resizes.push_back(plain.resize_ms);
+  }
+  std::printf(
+      "A million lines into the shown output window, wrapped: %.0f ms, longest turn %.0f ms, "
+      "resize %.1f ms; not wrapped: %.0f ms, longest turn %.0f ms, resize %.1f ms\n",
+      Median(fills), Median(stalls), Median(resizes), Median(plain_fills), Median(plain_stalls),
+      Median(plain_resizes));
   window.FormDestroy();
   return 0;
 }

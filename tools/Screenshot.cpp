@@ -1,26 +1,40 @@
-// Draws the main window in a chosen language, with the playlist shown or hidden, into a PNG
-// file. Used to keep the pictures in docs/ current:
+// Draws Orvane's windows into PNG files, to keep the pictures in docs/ current:
 //   screenshot LANG_FOLDER LANGUAGE(enu or empty) PLAYLIST(1/0) OUT.png
+//     the main window in a language, with the playlist shown or hidden;
+//   screenshot output LANG_FOLDER LANGUAGE(enu or empty) OUT.png
+//     the output window after the real player has played a short clip the tool makes.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <fstream>
 
 #include "MainUnit.h"
+#include "MediaFiles.h"
+#include "PlayerArguments.h"
+#include "ResultUnit.h"
 
-int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  if (argc != 5) return 2;
-  QTemporaryDir program;
-  const std::string folder = program.path().toStdString() + "/";
+namespace {
+
+void CopyLanguages(const char* from, const QTemporaryDir& program) {
   QDir().mkpath(program.filePath(QStringLiteral("lang")));
   for (const QString& file :
-       QDir(QString::fromLocal8Bit(argv[1])).entryList({QStringLiteral("*.lng")})) {
-    QFile::copy(QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') + file,
+       QDir(QString::fromLocal8Bit(from)).entryList({QStringLiteral("*.lng")})) {
+    QFile::copy(QString::fromLocal8Bit(from) + QLatin1Char('/') + file,
                 program.filePath(QStringLiteral("lang/") + file));
   }
+}
+
+int MainWindowPicture(char* argv[]) {
+  QTemporaryDir program;
+  const std::string folder = program.path().toStdString() + "/";
+  CopyLanguages(argv[1], program);
   std::ofstream(folder + "orv.ini")
       << "[Main]\r\nLanguage=" << argv[2] << "\r\nPlaylist=" << argv[3]
       << "\r\nLastFile=/home/anna/Filmek/Egy film.avi\r\n";
@@ -29,7 +43,57 @@ int main(int argc, char* argv[]) {
   window.show();
   QTimer::singleShot(500, [&] {
     window.grab().save(QString::fromLocal8Bit(argv[4]));
-    app.quit();
+    QApplication::quit();
   });
   return QApplication::exec();
+}
+
+int OutputWindowPicture(char* argv[]) {
+  QTemporaryDir program;
+  const std::string folder = program.path().toStdString() + "/";
+  CopyLanguages(argv[2], program);
+  QDir().mkpath(program.filePath(QStringLiteral("Filmek")));
+  const std::string clip = folder + "Filmek/Egy film.y4m";
+  orv::testing::WriteY4m(clip, 160, 120, 50);
+  // The player draws nowhere and plays no sound; its output is what the picture is about.
+  std::ofstream(folder + "orv.ini")
+      << "[Main]\r\nLanguage=" << argv[3]
+      << "\r\nPlaylist=0\r\nShowResultWindow=1\r\nShowResultOnErrorOnly=0\r\n"
+         "Parameters=-vo null -ao null\r\n";
+  const std::string player = orv::FindPlayer(folder).value_or("");
+  if (player.empty()) {
+    std::fprintf(stderr, "mplayer is not installed\n");
+    return 1;
+  }
+  orv::TORVMainForm window({{folder, ""}, false, nullptr, player, {}});
+  window.show_message = [](const QString&, const QString& text) {
+    std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+  };
+  window.FormCreate();
+  window.show();
+  window.SetMediaFile(QString::fromStdString(clip));
+  window.ActionStart->trigger();
+  orv::TResultForm* output = window.ResultForm();
+  if (!QTest::qWaitFor([&] { return !window.Playing() && !output->HasPendingLines(); }, 60000)) {
+    std::fprintf(stderr, "the player did not end\n");
+    return 1;
+  }
+  // Tall enough to show the whole run at once, from the command line to the exit line.
+  QScrollBar* scroll = output->Memo()->verticalScrollBar();
+  for (int height = output->height(); scroll->maximum() > 0 && height < 1200; height += 20) {
+    output->resize(output->width(), height);
+    QTest::qWait(20);
+  }
+  output->raise();
+  QTest::qWait(500);
+  return output->grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  if (argc == 5 && QByteArray(argv[1]) == "output") return OutputWindowPicture(argv);
+  if (argc == 5) return MainWindowPicture(argv);
+  return 2;
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -151,6 +152,8 @@ void TORVMainForm::FormCreate() {
   });
   // The player's version joins the caption once the window is up.
   QTimer::singleShot(300, this, [this] { ReadPlayerVersion(); });
+  // A close requested while an error box of the steps above was open ends creation here.
+  if (close_requested_) return;
   HandleArguments();
 }
 
@@ -169,6 +172,21 @@ void TORVMainForm::FormDestroy() {
   ReportError(
       default_playlist_.SaveDefaultPlaylist(playlist_, environment_.folders, FileOptions()));
   Languages().UnloadLanguage();
+}
+
+void TORVMainForm::RequestClose() {
+  close_requested_ = true;
+  // Each modal dialog runs an event loop of its own, and the step that opened it goes on
+  // only once it ends.
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+  close();
 }
 
 void TORVMainForm::ReportError(const std::string& text) {
@@ -280,6 +298,7 @@ void TORVMainForm::ApplyTransparency(bool on) {
 }
 
 void TORVMainForm::ShowErrorBox(const QString& text) {
+  if (close_requested_) return;
   show_message(QStringLiteral("Orv - ") + FromBytes(LangText("Errors", "103", "Hiba")), text);
 }
 
@@ -396,7 +415,7 @@ void TORVMainForm::HandleArguments() {
   }
   const bool start = std::any_of(arguments.begin(), arguments.end(), IsStartSwitch) ||
                      options_.auto_start_cmd_line;
-  if (start) ActionStart->trigger();
+  if (start && !close_requested_) ActionStart->trigger();
 }
 
 void TORVMainForm::PlaceBesideMainWindow() {

@@ -62,6 +62,11 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   void FormCreate();
   // The destruction steps: stop, store and save the settings, histories and playlist.
   void FormDestroy();
+  // Closes the window the orderly way on a request from outside (a signal), at any moment:
+  // open dialogs end as if cancelled, creation skips its remaining steps, and no new error
+  // box waits for an answer.
+  void RequestClose();
+  bool CloseRequested() const { return close_requested_; }
 
   // Reactions and operations other parts of the program call.
   void TogglePlaylistPanel();
@@ -171,6 +176,7 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   bool transparent_state_ = false;
   bool playing_ = false;
   bool start_pending_ = false;
+  bool close_requested_ = false;
 
   TResultForm* result_form_ = nullptr;
   QWidget* settings_form_ = nullptr;  // the settings panel, once it exists

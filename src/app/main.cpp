@@ -22,7 +22,8 @@
 namespace {
 
 // SIGTERM, SIGINT and SIGHUP close the main window the orderly way, as the user would, so
-// the settings are saved when the session ends or someone runs `killall orv`.
+// the settings are saved when the session ends or someone runs `killall orv`; also while a
+// message box is open, during start-up too.
 int signal_pipe[2] = {-1, -1};
 
 void OnSignal(int) {
@@ -30,13 +31,13 @@ void OnSignal(int) {
   [[maybe_unused]] const ssize_t ignored = ::write(signal_pipe[1], &byte, 1);
 }
 
-void CloseOnSignals(QWidget* window) {
+void CloseOnSignals(orv::TORVMainForm* window) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) return;
   auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, window);
   QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
     char byte;
     [[maybe_unused]] const ssize_t ignored = ::read(signal_pipe[0], &byte, 1);
-    window->close();
+    window->RequestClose();
   });
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -77,8 +78,12 @@ int main(int argc, char* argv[]) {
   auto window = std::make_unique<orv::TORVMainForm>(environment);
   CloseOnSignals(window.get());
   window->FormCreate();
-  window->show();
-  const int result = QApplication::exec();
+  int result = 0;
+  // A signal during an error box of the start-up leaves nothing to run.
+  if (!window->CloseRequested()) {
+    window->show();
+    result = QApplication::exec();
+  }
   window->FormDestroy();
   return result;
 }

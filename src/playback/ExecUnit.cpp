@@ -15,15 +15,12 @@ constexpr int kNiceByPriority[] = {19, 10, 0, -5, -10};
 }  // namespace
 
 void OutputLineSplitter::Feed(std::string_view bytes, std::vector<std::string>& lines) {
-  for (const char c : bytes) {
-    if (c == '\n') {
-      lines.push_back(std::move(line_));
-      line_.clear();
-    } else if (c != '\r') {
-      line_ += c;
-      if (line_.size() > kMaxLine) line_.clear();
-    }
+  for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;) {
+    line_.Append(bytes.substr(0, end));
+    lines.push_back(line_.Take());
+    bytes.remove_prefix(end + 1);
   }
+  line_.Append(bytes);
 }
 
 int PriorityNice(int position) {

@@ -11,19 +11,18 @@
 #include <vector>
 
 #include "Subprocess.h"
+#include "TerminalLine.h"
 
 namespace orv {
 
-// The player's output as lines: a line feed ends a line, carriage returns are dropped (the
-// status line rewrites itself with them), and a line that grows past 2000 characters is
-// thrown away. Text after the last line feed never becomes a line.
+// The player's output as lines: a line feed ends a line, and each line is cleaned as a
+// terminal would show it (TerminalLine). Text after the last line feed never becomes a line.
 class OutputLineSplitter {
  public:
-  static constexpr size_t kMaxLine = 2000;
   void Feed(std::string_view bytes, std::vector<std::string>& lines);
 
  private:
-  std::string line_;
+  TerminalLine line_;
 };
 
 // Receives a player's output and its end. Both are called on the reader thread, lines in

@@ -1,5 +1,7 @@
 // The real program, started as a user would, in a program folder of its own.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <chrono>
 #include <filesystem>
@@ -33,9 +35,9 @@ bool CatchesSignal(pid_t pid, int signal) {
   return false;
 }
 
-class ProgramTest : public ::testing::TestWithParam<int> {
+class ProgramFolderTest : public ::testing::Test {
  protected:
-  ProgramTest() {
+  ProgramFolderTest() {
     fs::create_directories(program_);
     fs::copy_file(ORV_PROGRAM, program_ + "orv");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -44,6 +46,8 @@ class ProgramTest : public ::testing::TestWithParam<int> {
   TempFolder temp_;
   std::string program_ = temp_.Path() + "program/";
 };
+
+class ProgramTest : public ProgramFolderTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ProgramTest, ASignalClosesTheWindowAndSavesEverything) {
   temp_.Write("program/orv.ini", "[Audio]\r\nVolume=77\r\n[Files]\r\nItem1=/m/a.avi\r\n");
@@ -66,6 +70,61 @@ TEST_P(ProgramTest, ASignalClosesTheWindowAndSavesEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// Start-up ends in an error box that waits for OK: a file that does not exist with the start
+// switch, or a default playlist that cannot be read (a socket, which nobody can read, not
+// even root).
+struct StartUpError {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool unreadable_playlist;
+  std::string last_file;
+};
+
+void PrintTo(const StartUpError& error_case, std::ostream* out) { *out << error_case.name; }
+
+class StartUpErrorTest : public ProgramFolderTest,
+                         public ::testing::WithParamInterface<StartUpError> {};
+
+TEST_P(StartUpErrorTest, ASignalWhileTheErrorBoxIsOpenEndsTheProgramTheOrderlyWay) {
+  const StartUpError& error_case = GetParam();
+  temp_.Write("program/orv.ini", "[Audio]\r\nVolume=77\r\n[Main]\r\nLastFile=/m/old.avi\r\n");
+  const std::string playlist = program_ + "playlist.mpl";
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (error_case.unreadable_playlist) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(playlist.size(), sizeof address.sun_path);
+    playlist.copy(address.sun_path, playlist.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  int error = 0;
+  auto program = Subprocess::Start({program_ + "orv", error_case.arguments, program_, 0}, &error);
+  ASSERT_NE(program, nullptr) << error;
+  ASSERT_TRUE(CatchesSignal(program->pid(), SIGTERM));
+  // The box comes up right after the handler is in place.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  program->Signal(SIGTERM);
+  const std::optional<int> code = program->Wait(15000);
+  ::close(socket);
+  if (!code) program->Signal(SIGKILL);
+  ASSERT_TRUE(code.has_value()) << "the program runs on after the signal";
+  EXPECT_EQ(*code, 0);
+
+  // Saved as at a normal close. A signal during the playlist's box ends start-up before the
+  // command line is looked at.
+  const IniFile saved(program_ + "orv.ini");
+  EXPECT_EQ(saved.Value("Audio", "Volume"), "77");
+  EXPECT_EQ(saved.Value("Main", "LastFile"), error_case.last_file);
+  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, StartUpErrorTest,
+    ::testing::Values(
+        StartUpError{"MissingMedia", {"/nonexistent.avi", "-start"}, false, "/nonexistent.avi"},
+        StartUpError{"UnreadablePlaylist", {"/m/b.avi"}, true, "/m/old.avi"}),
+    [](const ::testing::TestParamInfo<StartUpError>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace orv

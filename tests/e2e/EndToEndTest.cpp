@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <filesystem>
@@ -64,6 +65,15 @@ TEST_F(EndToEndTest, TheCommandLineFilePlaysToItsEnd) {
   EXPECT_TRUE(lines.contains(QStringLiteral("Exiting... (End of file)")));
   EXPECT_EQ(lines.back(), QStringLiteral("...exited, code: 0"));
   EXPECT_TRUE(messages_.empty());
+  // The player redrew its status line many times; it shows once, its last state, clean.
+  const QStringList status = lines.filter(QRegularExpression(QStringLiteral("^V: +\\d")));
+  ASSERT_EQ(status.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(status.front().contains(QStringLiteral("1.9")) ||
+              status.front().contains(QStringLiteral("2.0")))
+      << status.front().toStdString();
+  for (const QString& line : lines) {
+    EXPECT_FALSE(line.contains(QLatin1Char('\x1b')) || line.contains(QLatin1Char('\r')));
+  }
 }
 
 TEST_F(EndToEndTest, AClipNamedInAnotherCodePagePlays) {

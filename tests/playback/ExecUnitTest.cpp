@@ -36,7 +36,7 @@ std::vector<std::string> Split(std::string_view bytes) {
 
 TEST(OutputLineSplitterTest, LineRules) {
   EXPECT_THAT(Split("ab\r\ncd\n"), ElementsAre("ab", "cd"));
-  EXPECT_THAT(Split("ab\rcd\n"), ElementsAre("abcd"));
+  EXPECT_THAT(Split("ab\rcd\n"), ElementsAre("cd"));
   EXPECT_THAT(Split("shown\nnever shown"), ElementsAre("shown"));
   EXPECT_THAT(Split("\n\n"), ElementsAre("", ""));
   EXPECT_THAT(Split(std::string(2500, 'x') + "\n"), ElementsAre(std::string(499, 'x')));
@@ -47,8 +47,13 @@ TEST(OutputLineSplitterTest, LineRules) {
   std::vector<std::string> lines;
   pieces.Feed("A: 1.0\r", lines);
   pieces.Feed("A: 2.0\r\x1b[J", lines);
-  pieces.Feed("\nrest", lines);
-  EXPECT_THAT(lines, ElementsAre("A: 1.0A: 2.0\x1b[J"));
+  pieces.Feed("\x1b[J\r\n\nrest", lines);
+  EXPECT_THAT(lines, ElementsAre("A: 2.0", ""));
+
+  // A thousand status lines without a line feed leave the last one.
+  std::string status;
+  for (int i = 0; i < 1000; ++i) status += "A: " + std::to_string(i) + " \x1b[J\r";
+  EXPECT_THAT(Split(status + "\nExiting...\n"), ElementsAre("A: 999 ", "Exiting..."));
 }
 
 // Collects what the reader hands over and lets a test wait for the end.
@@ -97,7 +102,7 @@ TEST(PlayerProcessTest, DeliversLinesInOrderAndThenTheExitCode) {
   auto player =
       StartFake(sink, {"out:a\\x00b\\r\\ncd\\n", "sleep:50", "out:ef\\rgh\\nlast", "exit:3"});
   EXPECT_EQ(sink.WaitForExit(), 3);
-  EXPECT_THAT(sink.Lines(), ElementsAre(std::string("a\0b", 3), "cd", "efgh"));
+  EXPECT_THAT(sink.Lines(), ElementsAre("ab", "cd", "gh"));
 }
 
 TEST(PlayerProcessTest, ThePlayerGetsASilentInputItsFolderAndItsPriority) {

@@ -3,6 +3,8 @@
 // or else from its arguments:
 //   out:TEXT      write TEXT; \n \r \\ and \xHH are escapes
 //   lines:N       write N short lines as fast as possible
+//   status:N,MS   redraw a status line N times, as a player does on a terminal (the line, an
+//                 "erase below" escape and a carriage return), MS milliseconds apart
 //   sleep:MS      wait
 //   ignore-term   ignore SIGTERM from now on
 //   args          write each argument as "arg:<argument>" on its own line
@@ -96,6 +98,19 @@ int main(int argc, char* argv[]) {
         }
       }
       Write(block);
+    } else if (name == "status") {
+      const long count = std::stol(value);
+      const size_t comma = value.find(',');
+      const long pause = comma == std::string::npos ? 0 : std::stol(value.substr(comma + 1));
+      for (long i = 0; i < count; ++i) {
+        char line[120];
+        std::snprintf(line, sizeof line,
+                      "A:%6.1f V:%6.1f A-V:  0.000 ct:  0.000 %4ld/%4ld  2%%  1%%  0.3%% 0 0 "
+                      "\x1b[J\r",
+                      static_cast<double>(i) / 25, static_cast<double>(i) / 25, i, i);
+        Write(line);
+        if (pause > 0) ::usleep(static_cast<useconds_t>(pause * 1000));
+      }
     } else if (name == "sleep") {
       ::usleep(static_cast<useconds_t>(std::stol(value) * 1000));
     } else if (name == "ignore-term") {

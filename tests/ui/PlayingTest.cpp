@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -103,6 +104,31 @@ TEST_F(PlayingTest, StopGives255AndTheCountdownFollows) {
   EXPECT_TRUE(w.btnStart->isEnabled());
 }
 
+TEST_F(PlayingTest, ACloseRequestDuringTheCountdownCancelsItAndClosesTheWindow) {
+  Script("exit:0\n");
+  temp_.Write("program/orv.ini", "[Main]\r\nShutdown=1\r\n");
+  TORVMainForm& w = Create();
+  w.show();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  bool was_up = false;
+  QTimer request;
+  QObject::connect(&request, &QTimer::timeout, [&] {
+    if (!form_.isVisible()) return;
+    was_up = true;
+    w.RequestClose();
+  });
+  request.start(20);
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return was_up && !form_.isVisible(); }, 10000));
+  EXPECT_EQ(power_.calls, 0);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(w.CloseRequested());
+  // Nothing waits for an answer any more.
+  w.ShowErrorBox(QStringLiteral("late"));
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(PlayingTest, TheCaptionShowsThePlayersVersion) {
   TORVMainForm& w = Create();
   EXPECT_TRUE(QTest::qWaitFor(
@@ -160,6 +186,46 @@ TEST_F(PlayingTest, AMillionLinesKeepTheWindowAnswering) {
               static_cast<long long>(longest));
 }
 
+TEST_F(PlayingTest, ARedrawnStatusLineShowsOnceAndLongLinesWrap) {
+  Script(
+      "out:MPlayer fake-1.0\\nPlaying a.avi.\\n\nstatus:1000,1\n"
+      "out:\\n\\nExiting... (End of file)\\n\n");
+  TORVMainForm& w = Create();
+  // A long path makes the command line wider than the window.
+  const std::string media = Media(std::string(150, 'm') + ".avi");
+  w.SetMediaFile(QString::fromStdString(media));
+  w.ResultForm()->show();
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  clock.start();
+  probe.start(5);
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped(60000));
+  probe.stop();
+  EXPECT_LT(longest, 200);
+
+  const QStringList lines = Output();
+  ASSERT_EQ(lines.size(), 7) << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("commandline: ")));
+  EXPECT_EQ(lines[1], QStringLiteral("MPlayer fake-1.0"));
+  EXPECT_EQ(lines[2], QStringLiteral("Playing a.avi."));
+  EXPECT_EQ(lines[3], QStringLiteral("A:  40.0 V:  40.0 A-V:  0.000 ct:  0.000  999/ 999  2%  1%  "
+                                     "0.3% 0 0 "));
+  EXPECT_EQ(lines[4], QString());
+  EXPECT_EQ(lines[5], QStringLiteral("Exiting... (End of file)"));
+  EXPECT_EQ(lines[6], QStringLiteral("...exited, code: 0"));
+  QPlainTextEdit* memo = w.ResultForm()->Memo();
+  EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(memo->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(memo->verticalScrollBar()->isVisible());
+}
+
 TEST_F(PlayingTest, ClosingWhilePlayingEndsThePlayerAndSavesEverything) {
   Script("out:playing\\n\nsleep:30000\n");
   TORVMainForm& w = Create();
@@ -190,6 +256,24 @@ TEST(CountdownTest, CountsDownToZeroThenEndsWithOk) {
   QTimer::singleShot(0, &form, [&] { form.CancelButton()->click(); });
   EXPECT_EQ(form.exec(), QDialog::Rejected);
   EXPECT_FALSE(form.Timer()->isActive());
+}
+
+TEST(CountdownTest, ACountdownAfterACancelledOneShowsItsOwnNumbers) {
+  TCountdownForm form;
+  form.StartCountdown(30);
+  form.TimerTimer();
+  QTimer::singleShot(0, &form, [&] { form.CancelButton()->click(); });
+  ASSERT_EQ(form.exec(), QDialog::Rejected);
+  EXPECT_TRUE(form.Label()->text().contains(QStringLiteral("<b>29</b>")));
+
+  form.StartCountdown(30);
+  EXPECT_TRUE(form.Label()->text().contains(QStringLiteral("<b>30</b>")));
+  form.TimerTimer();
+  EXPECT_TRUE(form.Label()->text().contains(QStringLiteral("<b>29</b>")));
+  form.TimerTimer();
+  EXPECT_EQ(form.Label()->text(),
+            QStringLiteral("<p align=\"center\"><br>A számítógép leáll <b>28</b> másodperc "
+                           "múlva</p>"));
 }
 
 TEST_F(MainWindowTest, TheCountdownTakesItsTextsFromTheLanguage) {

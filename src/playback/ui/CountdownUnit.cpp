@@ -23,8 +23,7 @@ TCountdownForm::TCountdownForm(QWidget* parent)
   label_->setObjectName(QStringLiteral("Label"));
   label_->setGeometry(0, 0, 242, 41);
   label_->setTextFormat(Qt::RichText);
-  label_->setText(
-      QStringLiteral("<p align=\"center\"><br>A számítógép leáll <b>%s</b> másodperc múlva</p>"));
+  label_->setText(designed_text_);
   connect(label_, &QLabel::linkActivated, this,
           [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
   cancel_->setObjectName(QStringLiteral("btnCancel"));
@@ -39,7 +38,9 @@ TCountdownForm::TCountdownForm(QWidget* parent)
 void TCountdownForm::StartCountdown(int seconds) {
   remaining_ = seconds + 1;
   ApplyCountdownLanguage();
-  template_ = label_->text();
+  // The label still shows the last number of an earlier countdown; each count starts from
+  // the text with its "%s".
+  template_ = designed_text_;
   TimerTimer();
   timer_->start();
 }
@@ -59,9 +60,10 @@ void TCountdownForm::ApplyCountdownLanguage() {
   setWindowTitle(FromBytes(LangText("Shutdown", "100", ToBytes(windowTitle()))));
   const std::string text = LangText("Shutdown", "101", "");
   if (!text.empty()) {
-    label_->setText(QStringLiteral("<p align=\"center\">") + FromBytes(text) +
-                    QStringLiteral("</p>"));
+    designed_text_ =
+        QStringLiteral("<p align=\"center\">") + FromBytes(text) + QStringLiteral("</p>");
   }
+  label_->setText(designed_text_);
   TranslateComponent({cancel_}, "Shutdown", "102");
 }
 

@@ -30,6 +30,9 @@ class TCountdownForm : public QDialog {
   QLabel* label_;
   QPushButton* cancel_;
   QTimer* timer_;
+  // The label's text with "%s" where the seconds go: built in, or from the language.
+  QString designed_text_ =
+      QStringLiteral("<p align=\"center\"><br>A számítógép leáll <b>%s</b> másodperc múlva</p>");
   QString template_;
   int remaining_ = 0;
 };

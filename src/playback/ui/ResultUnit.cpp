@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,8 +27,12 @@ TResultForm::TResultForm(QWidget* parent)
   resize(504, 332);
   memo_->setObjectName(QStringLiteral("Memo"));
   memo_->setReadOnly(true);
+  // Long lines wrap, so the start of every line stays in view and only the vertical scroll
+  // bar is needed.
   memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // Keeps appending cheap however long the output grows.
   memo_->setUndoRedoEnabled(false);
   auto* layout = new QVBoxLayout(this);
