@@ -154,8 +154,10 @@ void TORVMainForm::FormCreate() {
 }
 
 void TORVMainForm::FormDestroy() {
-  // A running player is stopped; its end is not awaited.
+  // A running player is stopped; its end is not awaited. A start that waits for its
+  // subtitle is dropped (the unpacked subtitles go when the window does).
   if (playing_) control_.ActionStopExecute(true);
+  awaiting_subtitle_ = false;
   StoreControlsIntoOptions();
   options_.language = Languages().CurrentLanguage();
   StoreOptions(options_, settings_);
