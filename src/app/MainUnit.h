@@ -167,7 +167,8 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   PlaybackControl control_{*this};
   std::unique_ptr<PlayerProcess> player_;
   SubtitleUnpacker unpacker_;
-  bool awaiting_subtitle_ = false;  // a start waits for its subtitle to be unpacked
+  int awaited_start_ = 0;  // the start that waits for its subtitle to be unpacked; 0 for none
+  int starts_ = 0;         // numbers those starts
 
   bool playlist_visible_ = true;
   bool on_top_state_ = false;

@@ -63,14 +63,14 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
     StartFailed(*this, ActionStart, "No private temporary folder can be made.");
     return false;
   }
-  awaiting_subtitle_ = true;
-  unpacker_.Start(second, *temp, [this, media, second, context](ZipSubtitleResult unpacked) {
+  const int start = awaited_start_ = ++starts_;
+  unpacker_.Start(second, *temp, [this, start, media, second, context](ZipSubtitleResult unpacked) {
     QMetaObject::invokeMethod(
         this,
-        [this, media, second, context, unpacked = std::move(unpacked)] {
-          // Stopped or closed meanwhile: the start is dropped.
-          if (!awaiting_subtitle_) return;
-          awaiting_subtitle_ = false;
+        [this, start, media, second, context, unpacked = std::move(unpacked)] {
+          // Stopped or closed meanwhile: the start has been dropped.
+          if (awaited_start_ != start) return;
+          awaited_start_ = 0;
           if (!StartPlayer(media, second, context, unpacked)) control_.OnStartFailed();
         },
         Qt::QueuedConnection);
@@ -179,8 +179,8 @@ bool TORVMainForm::ShowResultOnErrorOnly() const { return options_.show_result_o
 void TORVMainForm::StopPlayer() {
   if (player_) player_->Stop();
   // A start still waiting for its subtitle has no player to end: it is dropped.
-  if (awaiting_subtitle_) {
-    awaiting_subtitle_ = false;
+  if (awaited_start_ != 0) {
+    awaited_start_ = 0;
     SetPlaying(false);
   }
 }
