@@ -158,8 +158,10 @@ void TORVMainForm::FormCreate() {
 }
 
 void TORVMainForm::FormDestroy() {
-  // A running player is stopped; its end is not awaited.
+  // A running player is stopped; its end is not awaited. A start that waits for its
+  // subtitle is dropped (the unpacked subtitles go when the window does).
   if (playing_) control_.ActionStopExecute(true);
+  awaited_start_ = 0;
   StoreControlsIntoOptions();
   options_.language = Languages().CurrentLanguage();
   StoreOptions(options_, settings_);

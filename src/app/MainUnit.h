@@ -19,6 +19,7 @@
 #include "Playlist.h"
 #include "PlaylistFiles.h"
 #include "SettingsFile.h"
+#include "Unzipfile.h"
 
 class QAction;
 class QCheckBox;
@@ -79,7 +80,8 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   void ShowErrorBox(const QString& text);
   void SetPlaying(bool value) override;
   // Checks the media, builds the command line and starts the player; false when no player
-  // started (the reason has been shown).
+  // started (the reason has been shown). With a subtitle in a ZIP archive the player starts
+  // once the subtitle is unpacked, and PlayMedia returns before.
   bool PlayMedia(const std::string& media, const std::string& second) override;
   void SetMediaFile(const QString& path);
   void TranslateMainWindow();
@@ -132,6 +134,9 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   void SavePlaylistAs(bool relative);
   PlaylistFileOptions FileOptions() const;
   bool KnowsAop();
+  // PlayMedia once the subtitle is at hand: builds the command line and starts the player.
+  bool StartPlayer(const std::string& media, const std::string& second,
+                   const CommandLineContext& context, const ZipSubtitleResult& unpacked);
 
   // The playback view.
   int PlaylistCount() const override;
@@ -170,6 +175,9 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   DefaultPlaylist default_playlist_;
   PlaybackControl control_{*this};
   std::unique_ptr<PlayerProcess> player_;
+  SubtitleUnpacker unpacker_;
+  int awaited_start_ = 0;  // the start that waits for its subtitle to be unpacked; 0 for none
+  int starts_ = 0;         // numbers those starts
 
   bool playlist_visible_ = true;
   bool on_top_state_ = false;

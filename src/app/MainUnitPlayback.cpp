@@ -49,20 +49,44 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
   ActionStart->setEnabled(false);
 
   StoreControlsIntoOptions();
-  const std::string& player = environment_.player;
-  const std::string& folder = environment_.folders.program_folder;
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
   const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(), pixels.width(),
                                    pixels.height(), kNativePathStyle};
+  if (!IsZipSubtitle(media, second, context.path_style)) {
+    return StartPlayer(media, second, context, {});
+  }
+  // An archive can take a moment to unpack: the window goes on answering meanwhile, and the
+  // start goes on once the subtitle is there.
+  const std::optional<std::string> temp = PrivateTempFolder();
+  if (!temp) {
+    StartFailed(*this, ActionStart, "No private temporary folder can be made.");
+    return false;
+  }
+  const int start = awaited_start_ = ++starts_;
+  unpacker_.Start(second, *temp, [this, start, media, second, context](ZipSubtitleResult unpacked) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, start, media, second, context, unpacked = std::move(unpacked)] {
+          // Stopped or closed meanwhile: the start has been dropped.
+          if (awaited_start_ != start) return;
+          awaited_start_ = 0;
+          if (!StartPlayer(media, second, context, unpacked)) control_.OnStartFailed();
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+bool TORVMainForm::StartPlayer(const std::string& media, const std::string& second,
+                               const CommandLineContext& context,
+                               const ZipSubtitleResult& unpacked) {
+  const std::string& player = environment_.player;
+  const std::string& folder = environment_.folders.program_folder;
   const CommandLineServices services{
       [](const std::string& path) { return IsLocalDisk(path); },
       [&](const std::string& probed) { return ProbeMedia(player, probed, folder); },
-      [](const std::string& archive) {
-        const std::optional<std::string> temp = PrivateTempFolder();
-        if (!temp) return ZipSubtitleResult{{}, "No private temporary folder can be made."};
-        return ExtractZipSubtitle(archive, *temp);
-      }};
+      [&unpacked](const std::string&) { return unpacked; }};
   const CommandLineResult built = BuildCommandLine(media, second, options_, context, services);
   if (!built.error.empty()) {
     StartFailed(*this, ActionStart, built.error);
@@ -154,6 +178,11 @@ bool TORVMainForm::ShowResultOnErrorOnly() const { return options_.show_result_o
 
 void TORVMainForm::StopPlayer() {
   if (player_) player_->Stop();
+  // A start still waiting for its subtitle has no player to end: it is dropped.
+  if (awaited_start_ != 0) {
+    awaited_start_ = 0;
+    SetPlaying(false);
+  }
 }
 
 bool TORVMainForm::StartEnabled() const { return ActionStart->isEnabled(); }

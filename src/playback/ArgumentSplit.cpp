@@ -1,5 +1,7 @@
 #include "ArgumentSplit.h"
 
+#include "Utils.h"
+
 namespace orv {
 
 std::vector<std::string> SplitArguments(std::string_view text) {
@@ -54,24 +56,8 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
   std::string text;
   for (const std::string& argument : arguments) {
     if (!text.empty()) text += ' ';
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
-      text += argument;
-      continue;
-    }
-    text += '"';
-    size_t backslashes = 0;
-    for (const char c : argument) {
-      if (c == '\\') {
-        ++backslashes;
-        continue;
-      }
-      // Backslashes before a quote are doubled, and the quote itself escaped.
-      text.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-      backslashes = 0;
-      text += c;
-    }
-    text.append(backslashes * 2, '\\');  // before the closing quote
-    text += '"';
+    text += QuoteArgument(argument,
+                          argument.empty() || argument.find_first_of(" \t\"") != std::string::npos);
   }
   return text;
 }

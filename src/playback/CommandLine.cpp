@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "Text.h"
 #include "Utils.h"
@@ -18,9 +20,29 @@ void RemoveTrailingComma(std::string& chain) {
   if (!chain.empty() && chain.back() == ',') chain.pop_back();
 }
 
-std::string QuoteRefused(std::string_view what, std::string_view text) {
-  return "The " + std::string(what) + " name contains a double quote, which cannot be passed " +
-         "to the player safely:\n" + std::string(text);
+// A zero byte ends an argument on its way into the player, so a value holding one would
+// reach it cut short.
+std::string ZeroByteRefused(std::string_view what, std::string_view text) {
+  std::string shown(text);
+  ReplaceAll(shown, std::string_view("\0", 1), "\\0");
+  return "The " + std::string(what) + " contains a zero byte, which cannot be passed to the " +
+         "player:\n" + shown;
+}
+
+// The player reads an argument that begins with "-" as an option, so such a name, which is
+// always relative, is led by the current folder.
+std::string NotAnOption(std::string_view path, PathStyle style) {
+  if (!path.starts_with('-')) return std::string(path);
+  return std::string(".") + PathDelimiter(style) + std::string(path);
+}
+
+bool HasZeroByte(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// Video sides beyond this come from a damaged file or a misread, not from a picture.
+constexpr int kMaxVideoSide = 65536;
+
+bool FitsInt(double value) {
+  return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
 // The first value of an ID_ name (case-insensitive), when it is a whole number.
@@ -55,7 +77,10 @@ std::string GeometryFilters(const std::string& media, const Options& o,
   if (!probe.success) return {};
   const std::optional<int> probed_width = IdentifyValue(probe.lines, "ID_VIDEO_WIDTH");
   const std::optional<int> probed_height = IdentifyValue(probe.lines, "ID_VIDEO_HEIGHT");
-  if (!probed_width || !probed_height || *probed_height == 0 || context.screen_height <= 0) {
+  // A width of 0 still widens to the screen's aspect; a missing height gives no geometry.
+  if (!probed_width || !probed_height || *probed_width < 0 || *probed_width > kMaxVideoSide ||
+      *probed_height <= 0 || *probed_height > kMaxVideoSide || context.screen_width <= 0 ||
+      context.screen_height <= 0) {
     return {};
   }
   int width = *probed_width;
@@ -93,62 +118,87 @@ std::string ExtractOption(std::string& text, std::string_view name, TextRange& r
 }
 
 bool PanScanWidth(int& width, int height, int strength, int screen_width, int screen_height) {
-  if (strength == 0) return false;
+  if (strength <= 0 || width <= 0 || height <= 0 || screen_width <= 0 || screen_height <= 0) {
+    return false;
+  }
   const float screen = Aspect(screen_width, screen_height);
   if (screen >= Aspect(width, height)) return false;
-  const int target = static_cast<int>(std::ceil(height * static_cast<double>(screen)));
-  width -= (width - target) * strength / 100;
+  const double target = std::ceil(height * static_cast<double>(screen));
+  if (!FitsInt(target)) return false;
+  // The narrowed width lies between the width and the target, so it fits where they do.
+  const int64_t cut = (int64_t{width} - static_cast<int64_t>(target)) * std::min(strength, 100);
+  width = static_cast<int>(width - cut / 100);
   return true;
 }
 
 bool ExpandGeometry(int& width, int& height, int screen_width, int screen_height) {
+  if (width < 0 || height <= 0 || screen_width <= 0 || screen_height <= 0) return false;
   const float screen = Aspect(screen_width, screen_height);
   const float movie = Aspect(width, height);
   if (screen == movie) return false;
   if (screen > movie) {
-    width = static_cast<int>(std::ceil(height * static_cast<double>(screen)));
+    const double widened = std::ceil(height * static_cast<double>(screen));
+    if (!FitsInt(widened)) return false;
+    width = static_cast<int>(widened);
   } else {
-    height = static_cast<int>(std::floor(width / static_cast<double>(screen)));
+    const double heightened = std::floor(width / static_cast<double>(screen));
+    if (!FitsInt(heightened)) return false;
+    height = static_cast<int>(heightened);
     if (height % 2 != 0) --height;
   }
   return true;
 }
 
+std::string PlayerPathArgument(std::string_view path, PathStyle style) {
+  return QuotePath(NotAnOption(path, style));
+}
+
+bool IsZipSubtitle(std::string_view media, std::string_view second, PathStyle style) {
+  return !second.empty() && !IsDvdMedia(media) &&
+         AsciiUpper(FileExtension(second, style)) == ".ZIP";
+}
+
 CommandLineResult BuildCommandLine(const std::string& media_text, const std::string& second,
                                    const Options& o, const CommandLineContext& context,
                                    const CommandLineServices& services) {
+  const PathStyle style = context.path_style;
   // A stream goes through the proxy.
   std::string media = media_text;
   if (IsUrl(media) && !o.http_proxy.empty()) {
+    if (HasZeroByte(o.http_proxy)) return {{}, ZeroByteRefused("HTTP proxy", o.http_proxy)};
     media = "http_proxy://" + o.http_proxy + "/" + media;
   }
-  // A double quote in a name would end the quoted path and let the rest become options.
-  if (media.find('"') != std::string::npos) return {{}, QuoteRefused("media", media)};
-  if (second.find('"') != std::string::npos) {
-    return {{}, QuoteRefused(IsDvdMedia(media) ? "DVD device" : "subtitle", second)};
-  }
+  const bool dvd = IsDvdMedia(media);
+  if (HasZeroByte(media)) return {{}, ZeroByteRefused("media name", media)};
+  if (HasZeroByte(second))
+    return {{}, ZeroByteRefused(dvd ? "DVD device" : "subtitle name", second)};
+
+  // Every value below becomes exactly one argument; the first one that cannot is refused.
+  std::string refused;
+  const auto checked = [&refused](std::string_view what,
+                                  const std::string& text) -> const std::string& {
+    if (refused.empty() && HasZeroByte(text)) refused = ZeroByteRefused(what, text);
+    return text;
+  };
 
   // The media and its subtitle or DVD device.
-  std::string cmd = QuotePath(media);
-  if (!second.empty()) {
-    if (IsDvdMedia(media)) {
-      cmd += " -dvd-device " + QuotePath(second);
-    } else if (AsciiUpper(FileExtension(second, context.path_style)) == ".ZIP") {
-      const ZipSubtitleResult unpacked = services.extract_zip_subtitle(second);
-      if (!unpacked.error.empty()) return {{}, unpacked.error};
-      if (unpacked.path.find('"') != std::string::npos) {
-        return {{}, QuoteRefused("subtitle", unpacked.path)};
-      }
-      // An archive without a subtitle adds nothing, rather than a -sub without a file.
-      if (!unpacked.path.empty()) cmd += " -sub " + QuotePath(unpacked.path);
-    } else {
-      cmd += " -sub " + QuotePath(second);
-    }
+  std::string cmd = PlayerPathArgument(media, style);
+  if (dvd && !second.empty()) {
+    cmd += " -dvd-device " + PlayerPathArgument(second, style);
+  } else if (IsZipSubtitle(media, second, style)) {
+    const ZipSubtitleResult unpacked = services.extract_zip_subtitle(second);
+    if (!unpacked.error.empty()) return {{}, unpacked.error};
+    if (HasZeroByte(unpacked.path)) return {{}, ZeroByteRefused("subtitle name", unpacked.path)};
+    // An archive without a subtitle adds nothing, rather than a -sub without a file.
+    if (!unpacked.path.empty()) cmd += " -sub " + PlayerPathArgument(unpacked.path, style);
+  } else if (!second.empty()) {
+    cmd += " -sub " + PlayerPathArgument(second, style);
   }
 
   // The extra parameters, verbatim; only they are searched for -af and -vf.
   TextRange parameters{cmd.size(), cmd.size()};
   if (!o.parameters.empty()) {
+    if (HasZeroByte(o.parameters)) return {{}, ZeroByteRefused("extra parameters", o.parameters)};
     cmd += " " + o.parameters;
     parameters = {parameters.begin + 1, cmd.size()};
   }
@@ -190,8 +240,9 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
   // Window and subtitle font.
   if (o.on_top) cmd += " -ontop";
   if (!o.font.empty()) {
-    cmd += " -font \"" + o.font + "\"";
-    if (!o.sub_cp.empty()) cmd += " -subcp " + o.sub_cp;
+    // The font always stands in double quotes, and a name with a leading "-" stays a name.
+    cmd += " -font " + QuoteArgument(NotAnOption(checked("font", o.font), style), true);
+    if (!o.sub_cp.empty()) cmd += " -subcp " + QuotePath(checked("subtitle code page", o.sub_cp));
   }
   if (o.set_font_scale)
     cmd += " -subfont-text-scale " + FormatFloat(GetFontScale(o.font_scale_position));
@@ -199,26 +250,33 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
   if (o.subfont_blur) cmd += " -subfont-blur " + FormatFloat(o.subfont_blur_value);
 
   // DVD device and languages.
-  if (IsDvdMedia(media)) {
-    if (AsciiLower(cmd).find("-dvd-device") == std::string::npos) {
+  if (dvd) {
+    // The device came from the row or from the user's own parameters (never from a name
+    // that happens to hold the word).
+    const std::string typed(cmd, parameters.begin, parameters.end - parameters.begin);
+    if (second.empty() && AsciiLower(typed).find("-dvd-device") == std::string::npos) {
       const bool from_folder = context.media_tab == 2;
-      const std::string device = from_folder ? o.last_dvd_folder : o.dvd_drive;
-      if (device.find('"') != std::string::npos) return {{}, QuoteRefused("DVD device", device)};
+      std::string device = from_folder ? o.last_dvd_folder : o.dvd_drive;
+      // Drive letters are written in lower case; device paths keep theirs.
+      if (!from_folder && style == PathStyle::kWindows) device = AsciiLower(device);
       // Without a drive or folder the player's own default device is used.
       if (!device.empty()) {
-        cmd += " -dvd-device " + (from_folder ? QuotePath(device) : AsciiLower(device));
+        cmd += " -dvd-device " + PlayerPathArgument(checked("DVD device", device), style);
       }
     }
-    if (!o.alang.empty()) cmd += " -alang " + o.alang;
-    if (!o.slang.empty()) cmd += " -slang " + o.slang;
+    if (!o.alang.empty()) cmd += " -alang " + QuotePath(checked("audio language", o.alang));
+    if (!o.slang.empty()) cmd += " -slang " + QuotePath(checked("subtitle language", o.slang));
   }
 
-  // Cache, only for media that are not on a local disk.
-  if (o.cache && o.dont_cache_harddisk && !services.is_local_disk(media)) {
-    cmd += " -cache " + o.cache_size;
+  // Cache, only for media that are not on a local disk; without a size the player's own.
+  if (o.cache && o.dont_cache_harddisk && !o.cache_size.empty() && !services.is_local_disk(media)) {
+    cmd += " -cache " + QuotePath(checked("cache size", o.cache_size));
   }
 
-  if (!o.movie_aspect.empty()) cmd += " -aspect " + o.movie_aspect;
+  if (!o.movie_aspect.empty()) {
+    cmd += " -aspect " + QuotePath(checked("movie aspect", o.movie_aspect));
+  }
+  if (!refused.empty()) return {{}, refused};
   return {cmd, {}};
 }
 

@@ -59,7 +59,16 @@ struct TextRange {
 // after the value stay. The range shrinks by what was cut. Empty when the name is absent.
 std::string ExtractOption(std::string& text, std::string_view name, TextRange& range);
 
+// A path as one player argument (see QuotePath); a name that begins with "-" is led by
+// "./" (".\\" on Windows) so that the player cannot take it for an option.
+std::string PlayerPathArgument(std::string_view path, PathStyle style = kNativePathStyle);
+
+// Whether BuildCommandLine unpacks `second` as a ZIP archive of subtitles for `media`.
+bool IsZipSubtitle(std::string_view media, std::string_view second, PathStyle style);
+
 // Pan-scan: narrows `width` toward the screen's aspect by `strength` percent (0..100).
+// The geometry functions change nothing for sizes that are not a picture's (a negative side,
+// no height, no screen) or when the result would not fit an int.
 bool PanScanWidth(int& width, int height, int strength, int screen_width, int screen_height);
 // Expand: widens or heightens the picture to the screen's aspect (black bands).
 bool ExpandGeometry(int& width, int& height, int screen_width, int screen_height);

@@ -25,10 +25,13 @@ std::vector<std::string> ParseIdentify(std::string_view text) {
   return lines;
 }
 
+std::string ProbeArguments(const std::string& media) {
+  return std::string(kProbeArguments) + PlayerPathArgument(media);
+}
+
 MediaProbeResult ProbeMedia(const std::string& player, const std::string& media,
                             const std::string& folder) {
-  const CaptureResult capture =
-      RunAndCapture(player, std::string(kProbeArguments) + QuotePath(media), folder);
+  const CaptureResult capture = RunAndCapture(player, ProbeArguments(media), folder);
   if (!capture.started) return {};
   return {true, ParseIdentify(capture.text)};
 }

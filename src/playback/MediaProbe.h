@@ -26,6 +26,8 @@ CaptureResult RunAndCapture(const std::string& program, std::string_view argumen
 std::vector<std::string> ParseIdentify(std::string_view text);
 
 inline constexpr std::string_view kProbeArguments = "-frames 0 -vo null -ao null -identify ";
+// The identify run's argument text for `media`, which stays one argument.
+std::string ProbeArguments(const std::string& media);
 
 MediaProbeResult ProbeMedia(const std::string& player, const std::string& media,
                             const std::string& folder);

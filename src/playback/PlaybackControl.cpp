@@ -27,10 +27,12 @@ void PlaybackControl::PlayPlaylistItem() {
   view_.SelectOnly(current_index_);
   const auto [media, second] = view_.PlaylistEntries(current_index_);
   // A row that cannot start leaves the window stopped.
-  if (!view_.PlayMedia(media, second)) {
-    playlist_mode_ = false;
-    view_.SetPlaying(false);
-  }
+  if (!view_.PlayMedia(media, second)) OnStartFailed();
+}
+
+void PlaybackControl::OnStartFailed() {
+  playlist_mode_ = false;
+  view_.SetPlaying(false);
 }
 
 void PlaybackControl::ActionStopExecute(bool playing) {

@@ -33,7 +33,8 @@ class PlaybackView {
   virtual bool ShowResultWindow() const = 0;
   virtual bool ShowResultOnErrorOnly() const = 0;
 
-  // Starts a player; false when none started (the reason has been shown).
+  // Starts a player, or begins a start that finishes later; false when none started (the
+  // reason has been shown). A later start that fails calls PlaybackControl::OnStartFailed.
   virtual bool PlayMedia(const std::string& media, const std::string& second) = 0;
   virtual void StopPlayer() = 0;
   virtual void SetPlaying(bool playing) = 0;
@@ -56,6 +57,9 @@ class PlaybackControl {
   void ActionStartExecute();
   void ActionStopExecute(bool playing);
   void PlayPlaylistItem();
+  // A start that PlayMedia reported as under way has failed after all (the reason has been
+  // shown): a playlist run ends, and the window is stopped.
+  void OnStartFailed();
   // The player has ended with `exit_code` (read as a signed 32-bit number).
   void OnPlayerExited(int exit_code);
   void lbPlaylistDblClick();

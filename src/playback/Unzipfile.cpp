@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
 
 #include "FileIo.h"
 #include "PathRules.h"
@@ -29,6 +31,28 @@ bool IsSafeMemberName(std::string_view name) {
   }
   return true;
 }
+
+// minizip takes an end record found at the very start of the file for none found, and that
+// is where it stands in an archive without members: such an archive is recognised here.
+bool IsEmptyArchive(const std::string& path) {
+  constexpr size_t kEndRecord = 22;
+  constexpr size_t kLongest = kEndRecord + 0xFFFF;  // with the longest archive comment
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(kLongest + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  if (bytes.size() < kEndRecord || bytes.size() > kLongest) return false;
+  // Signature, then disk numbers, member counts, directory size and offset: all zero.
+  if (bytes.compare(0, 4, "PK\x05\x06") != 0) return false;
+  for (size_t i = 4; i < 20; ++i) {
+    if (bytes[i] != '\0') return false;
+  }
+  const size_t comment = static_cast<unsigned char>(bytes[20]) |
+                         static_cast<size_t>(static_cast<unsigned char>(bytes[21])) << 8;
+  return bytes.size() == kEndRecord + comment;
+}
+
+std::string Megabytes(uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); }
 
 }  // namespace
 
@@ -57,6 +81,9 @@ size_t TUnZipFileStream::Read(char* buffer, size_t count) {
 
 std::unique_ptr<TUnZipFile> TUnZipFile::Open(const std::string& path, std::string* error) {
   const unzFile archive = unzOpen64(path.c_str());
+  if (archive == nullptr && IsEmptyArchive(path)) {
+    return std::unique_ptr<TUnZipFile>(new TUnZipFile(nullptr, path));
+  }
   if (archive == nullptr) {
     *error = "Cannot open the archive " + path + ".";
     return nullptr;
@@ -67,7 +94,9 @@ std::unique_ptr<TUnZipFile> TUnZipFile::Open(const std::string& path, std::strin
 TUnZipFile::TUnZipFile(unzFile archive, std::string path)
     : archive_(archive), path_(std::move(path)) {}
 
-TUnZipFile::~TUnZipFile() { unzClose(archive_); }
+TUnZipFile::~TUnZipFile() {
+  if (archive_ != nullptr) unzClose(archive_);
+}
 
 bool TUnZipFile::ReadCurrentMember(TUnZipFileRec_s& record) {
   // First the record alone, to learn the name's length; then the name.
@@ -86,14 +115,18 @@ bool TUnZipFile::ReadCurrentMember(TUnZipFileRec_s& record) {
 }
 
 bool TUnZipFile::FindFirstMember(TUnZipFileRec_s& record) {
-  return unzGoToFirstFile(archive_) == UNZ_OK && ReadCurrentMember(record);
+  return archive_ != nullptr && unzGoToFirstFile(archive_) == UNZ_OK && ReadCurrentMember(record);
 }
 
 bool TUnZipFile::FindNextMember(TUnZipFileRec_s& record) {
-  return unzGoToNextFile(archive_) == UNZ_OK && ReadCurrentMember(record);
+  return archive_ != nullptr && unzGoToNextFile(archive_) == UNZ_OK && ReadCurrentMember(record);
 }
 
 std::unique_ptr<TUnZipFileStream> TUnZipFile::OpenCurrentMember(std::string* error) {
+  if (archive_ == nullptr) {
+    *error = "The archive " + path_ + " has no members.";
+    return nullptr;
+  }
   return TUnZipFileStream::Open(archive_, error);
 }
 
@@ -101,6 +134,11 @@ std::string TUnZipFile::ExtractCurrentMember(const std::string& folder) {
   if (!IsSafeMemberName(current_.Name)) {
     return "The archive " + path_ +
            " holds a member whose name leaves its folder: " + current_.Name;
+  }
+  if (current_.Info.uncompressed_size > kMaxSubtitleBytes) {
+    return "The archive " + path_ + " holds " + current_.Name + " of " +
+           Megabytes(current_.Info.uncompressed_size) + " MB, which is too large for a subtitle " +
+           "(at most " + Megabytes(kMaxSubtitleBytes) + " MB); it is not unpacked.";
   }
   std::string error;
   const std::unique_ptr<TUnZipFileStream> stream = OpenCurrentMember(&error);
@@ -114,6 +152,7 @@ std::string TUnZipFile::ExtractCurrentMember(const std::string& folder) {
   if (fd < 0) return "Cannot create file " + target + ". " + SystemErrorText(errno);
 
   char buffer[65536];
+  // The stream ends at the member's recorded size, which has been checked above.
   uint64_t left = stream->Size();
   bool complete = true;
   while (left > 0 && complete) {
@@ -143,6 +182,31 @@ ZipSubtitleResult ExtractZipSubtitle(const std::string& archive, const std::stri
     }
   }
   return {};
+}
+
+SubtitleUnpacker::~SubtitleUnpacker() {
+  Wait();
+  // Only this run's player used them, and it has ended or is being stopped.
+  for (const std::string& path : unpacked_) ::unlink(path.c_str());
+}
+
+void SubtitleUnpacker::Wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void SubtitleUnpacker::Start(const std::string& archive, const std::string& temp_folder,
+                             Done done) {
+  Wait();
+  thread_ = std::thread([this, archive, temp_folder, done = std::move(done)] {
+    ZipSubtitleResult result = ExtractZipSubtitle(archive, temp_folder);
+    if (!result.path.empty()) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (std::find(unpacked_.begin(), unpacked_.end(), result.path) == unpacked_.end()) {
+        unpacked_.push_back(result.path);
+      }
+    }
+    done(std::move(result));
+  });
 }
 
 }  // namespace orv

@@ -5,12 +5,20 @@
 #include <unzip.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CommandLine.h"
 
 namespace orv {
+
+// The largest member unpacked as a subtitle. Text subtitles stay far below it; anything
+// larger would only fill the temporary folder, which usually lives in memory.
+inline constexpr uint64_t kMaxSubtitleBytes = uint64_t{64} << 20;
 
 // One archive member: its name as stored (folder part included) and minizip's record.
 struct TUnZipFileRec_s {
@@ -42,7 +50,8 @@ class TUnZipFileStream {
 
 class TUnZipFile {
  public:
-  // Opens an archive; nullptr (and `error`) when it is missing or not a ZIP archive.
+  // Opens an archive; nullptr (and `error`) when it is missing or not a ZIP archive. An
+  // archive without members opens and has none.
   static std::unique_ptr<TUnZipFile> Open(const std::string& path, std::string* error);
   ~TUnZipFile();
   TUnZipFile(const TUnZipFile&) = delete;
@@ -53,7 +62,8 @@ class TUnZipFile {
   std::unique_ptr<TUnZipFileStream> OpenCurrentMember(std::string* error);
 
   // Writes the current member to `folder` + its name, replacing an older copy. A name that
-  // would leave the folder is refused, and a link standing at the target is not followed.
+  // would leave the folder is refused, and so is a member larger than kMaxSubtitleBytes; a
+  // link standing at the target is not followed. Nothing is left behind on a failure.
   // Returns the error, or empty.
   std::string ExtractCurrentMember(const std::string& folder);
 
@@ -61,7 +71,7 @@ class TUnZipFile {
   TUnZipFile(unzFile archive, std::string path);
   bool ReadCurrentMember(TUnZipFileRec_s& record);
 
-  unzFile archive_;
+  unzFile archive_;  // null for an archive without members
   std::string path_;
   TUnZipFileRec_s current_;
 };
@@ -69,5 +79,28 @@ class TUnZipFile {
 // Unpacks the first ".srt" or ".sub" member (any letter case) of `archive` into
 // `temp_folder` and returns its path there; an empty path when there is none.
 ZipSubtitleResult ExtractZipSubtitle(const std::string& archive, const std::string& temp_folder);
+
+// Unpacks subtitles on a thread of its own, so that the caller's thread goes on answering,
+// and removes every subtitle it unpacked when it is destroyed, at the program's end.
+class SubtitleUnpacker {
+ public:
+  using Done = std::function<void(ZipSubtitleResult)>;
+
+  SubtitleUnpacker() = default;
+  ~SubtitleUnpacker();
+  SubtitleUnpacker(const SubtitleUnpacker&) = delete;
+  SubtitleUnpacker& operator=(const SubtitleUnpacker&) = delete;
+
+  // Runs ExtractZipSubtitle(archive, temp_folder) and then `done` with its result, both on
+  // the unpacker's thread. A previous unpacking is waited for first.
+  void Start(const std::string& archive, const std::string& temp_folder, Done done);
+  // Waits for a running unpacking.
+  void Wait();
+
+ private:
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> unpacked_;  // guarded by mutex_
+};
 
 }  // namespace orv

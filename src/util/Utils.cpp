@@ -85,9 +85,28 @@ bool IsUrl(std::string_view text) {
 
 bool IsDvdMedia(std::string_view text) { return StartsWithIgnoringCase(text, "dvd://"); }
 
+std::string QuoteArgument(std::string_view text, bool wrap) {
+  std::string quoted = wrap ? "\"" : "";
+  size_t backslashes = 0;
+  for (const char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes count only in front of a double quote: there they are doubled, and one
+    // more makes the quote a literal one.
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  // Inside quotes the closing quote follows, so a trailing run is doubled as well.
+  quoted.append(wrap ? backslashes * 2 : backslashes, '\\');
+  if (wrap) quoted += '"';
+  return quoted;
+}
+
 std::string QuotePath(std::string_view text) {
-  if (text.find(' ') == std::string_view::npos) return std::string(text);
-  return "\"" + std::string(text) + "\"";
+  return QuoteArgument(text, text.find_first_of(" \t") != std::string_view::npos);
 }
 
 }  // namespace orv

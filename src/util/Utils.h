@@ -38,7 +38,14 @@ bool IsUrl(std::string_view text);
 // True for a DVD title, "dvd://" and a title number, whatever the letter case.
 bool IsDvdMedia(std::string_view text);
 
-// Wraps a text that contains a space in double quotes.
+// `text` written so that the Windows command-line rules read it back as exactly one argument
+// (blanks and tabs separate, double quotes group, backslashes escape only a double quote):
+// wrapped in double quotes when `wrap` is set, every double quote escaped. A text without
+// double quotes and, when wrapped, without trailing backslashes keeps its plain form.
+std::string QuoteArgument(std::string_view text, bool wrap);
+
+// A text with a blank or a tab in double quotes, as one argument (see QuoteArgument); any
+// other non-empty text unchanged but for its escaped double quotes.
 std::string QuotePath(std::string_view text);
 
 }  // namespace orv

@@ -1,6 +1,14 @@
 #include "CommandLine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+
+#include "ArgumentSplit.h"
+#include "MediaProbe.h"
+#include "Text.h"
 
 namespace orv {
 namespace {
@@ -57,6 +65,7 @@ TEST(BuildCommandLineTest, TheThreeWorkedExamples) {
             "-aop \"list=volume,volnorm:volume=100\" -subfont-outline 2");
 
   Fixture dvd;
+  dvd.context.path_style = PathStyle::kWindows;
   dvd.context.media_tab = 1;
   dvd.options.dvd_drive = "D:";
   dvd.options.alang = "hu";
@@ -137,6 +146,80 @@ TEST(BuildCommandLineTest, AProbeWithoutSizesGivesNoGeometry) {
   EXPECT_EQ(no_probe.probes, 0);
 }
 
+TEST(BuildCommandLineTest, SizesNoPictureCanHaveGiveNoGeometry) {
+  for (const auto& [width, height] : std::vector<std::pair<std::string, std::string>>{
+           {"2147483647", "576"},
+           {"720", "2147483647"},
+           {"2147483647", "2147483647"},
+           {"-720", "576"},
+           {"720", "-576"},
+           {"65537", "576"},
+           {"720", "65537"},
+       }) {
+    Fixture f;
+    f.options.expand = f.options.pan_scan = f.options.graphic_eq = true;
+    f.options.pan_scan_value = 50;
+    f.probe_lines = {"ID_VIDEO_WIDTH=" + width, "ID_VIDEO_HEIGHT=" + height};
+    EXPECT_EQ(f.Text("/x.avi"), "/x.avi -vf eq") << width << "x" << height;
+  }
+  Fixture largest;  // the largest side a picture can have still works
+  largest.options.expand = true;
+  largest.probe_lines = {"ID_VIDEO_WIDTH=65536", "ID_VIDEO_HEIGHT=65536"};
+  EXPECT_EQ(largest.Text("/x.avi"), "/x.avi -vf expand=87382:65536");
+  Fixture no_screen;
+  no_screen.context.screen_width = 0;
+  no_screen.options.expand = true;
+  no_screen.probe_lines = {"ID_VIDEO_WIDTH=720", "ID_VIDEO_HEIGHT=576"};
+  EXPECT_EQ(no_screen.Text("/x.avi"), "/x.avi");
+}
+
+TEST(GeometryTest, ExtremeInputsGiveNoChangeOrAnExactResult) {
+  const struct {
+    int width, height, strength, screen_width, screen_height;
+    bool changed;
+    int new_width;
+  } pan_scans[] = {
+      {INT_MAX, 576, 50, 1024, 768, true, 1073742208},  // no overflow on the way
+      {INT_MAX, 1, INT_MAX, 1024, 768, true, 2},        // strength counts as 100 at most
+      {720, 304, -5, 1024, 768, false, 720},
+      {720, 0, 50, 1024, 768, false, 720},
+      {-720, 304, 50, 1024, 768, false, -720},
+      {720, 304, 50, 0, 768, false, 720},
+      {720, 304, 50, 1024, 0, false, 720},
+      {INT_MAX, INT_MAX, 100, INT_MAX, 1, false, INT_MAX},  // the screen is wider
+      {INT_MAX, 2, 100, INT_MAX / 2, 1, false, INT_MAX},    // 32-bit aspects are equal
+  };
+  for (const auto& c : pan_scans) {
+    int width = c.width;
+    EXPECT_EQ(PanScanWidth(width, c.height, c.strength, c.screen_width, c.screen_height), c.changed)
+        << c.width << "x" << c.height;
+    EXPECT_EQ(width, c.new_width) << c.width << "x" << c.height;
+  }
+
+  const struct {
+    int width, height, screen_width, screen_height;
+    bool changed;
+    int new_width, new_height;
+  } expands[] = {
+      {1, INT_MAX, 1024, 768, false, 1, INT_MAX},  // the width would not fit an int
+      {INT_MAX, 1, 768, 1024, false, INT_MAX, 1},  // nor would the height
+      {INT_MAX, 1, 1024, 768, true, INT_MAX, 1610612686},
+      {720, 576, INT_MAX, 1, false, 720, 576},
+      {720, 576, 1, INT_MAX, false, 720, 576},  // 720 / 4.7e-10 does not fit: unchanged
+      {720, 0, 1024, 768, false, 720, 0},
+      {-1, 576, 1024, 768, false, -1, 576},
+      {720, 576, 0, 0, false, 720, 576},
+  };
+  for (const auto& c : expands) {
+    int width = c.width;
+    int height = c.height;
+    EXPECT_EQ(ExpandGeometry(width, height, c.screen_width, c.screen_height), c.changed)
+        << c.width << "x" << c.height << " on " << c.screen_width << "x" << c.screen_height;
+    EXPECT_EQ(width, c.new_width) << c.width << "x" << c.height;
+    EXPECT_EQ(height, c.new_height) << c.width << "x" << c.height;
+  }
+}
+
 TEST(BuildCommandLineTest, EdgeCases) {
   const struct {
     const char* name;
@@ -159,6 +242,47 @@ TEST(BuildCommandLineTest, EdgeCases) {
        "dvd://1", "", "dvd://1 -dvd-device \"/media/My DVD\""},
       {"dvd drive from the drive tab", [](Fixture& f) { f.options.dvd_drive = "/dev/sr0"; },
        "dvd://1", "", "dvd://1 -dvd-device /dev/sr0"},
+      {"a device path keeps its letter case",
+       [](Fixture& f) { f.options.dvd_drive = "/dev/disk/by-label/MyDVD"; }, "dvd://1", "",
+       "dvd://1 -dvd-device /dev/disk/by-label/MyDVD"},
+      {"a drive letter is written in lower case",
+       [](Fixture& f) {
+         f.context.path_style = PathStyle::kWindows;
+         f.options.dvd_drive = "E:";
+       },
+       "dvd://1", "", "dvd://1 -dvd-device e:"},
+      {"a dvd folder ending in a backslash",
+       [](Fixture& f) {
+         f.context.path_style = PathStyle::kWindows;
+         f.context.media_tab = 2;
+         f.options.last_dvd_folder = "C:\\My DVD\\";
+       },
+       "dvd://1", "", "dvd://1 -dvd-device \"C:\\My DVD\\\\\""},
+      {"a font that names the device option",
+       [](Fixture& f) {
+         f.options.font = "/f/-dvd-device.ttf";
+         f.options.sub_cp = "";
+         f.options.dvd_drive = "/dev/sr0";
+       },
+       "dvd://1", "", "dvd://1 -font \"/f/-dvd-device.ttf\" -dvd-device /dev/sr0"},
+      {"names that begin with a dash",
+       [](Fixture& f) {
+         f.options.font = "-f.ttf";
+         f.options.sub_cp = "";
+       },
+       "-fs.avi", "-x.srt", "./-fs.avi -sub ./-x.srt -font \"./-f.ttf\""},
+      {"a dash name in the Windows style",
+       [](Fixture& f) { f.context.path_style = PathStyle::kWindows; }, "-a b.avi", "",
+       "\".\\-a b.avi\""},
+      {"a tab in a name", [](Fixture& f) { f.options.fullscreen = true; }, "/m/a\t-fs\tb.avi", "",
+       "\"/m/a\t-fs\tb.avi\" -fs"},
+      {"no cache without a size",
+       [](Fixture& f) {
+         f.options.cache = f.options.dont_cache_harddisk = true;
+         f.options.cache_size = "";
+         f.options.movie_aspect = "4:3";
+       },
+       "http://h/s", "", "http://h/s -aspect 4:3"},
       {"no drive chosen", [](Fixture&) {}, "dvd://1", "", "dvd://1"},
       {"device in the parameters",
        [](Fixture& f) {
@@ -294,22 +418,182 @@ TEST(BuildCommandLineTest, EdgeCases) {
   }
 }
 
-TEST(BuildCommandLineTest, RefusesNamesThatCouldSmuggleOptions) {
-  Fixture f;
-  EXPECT_NE(f.Build("/m/a\" -dumpfile \"/home/u/.bashrc").error, "");
-  EXPECT_NE(f.Build("/m/a.avi", "/m/a.srt\" -dumpstream \"").error, "");
-  EXPECT_NE(f.Build("dvd://1", "/dev/sr0\" -fs").error, "");
-  f.context.media_tab = 2;
-  f.options.last_dvd_folder = "/media/x\" -fs";
-  EXPECT_NE(f.Build("dvd://1").error, "");
-  Fixture zip;
-  zip.zip.path = "/run/orvane/evil\" -dumpfile x.srt";
-  EXPECT_NE(zip.Build("/m/a.avi", "/m/s.zip").error, "");
+TEST(BuildCommandLineTest, RefusesZeroBytesAndNamesTheValue) {
+  const std::string zero("x\0y", 3);
+  const struct {
+    const char* name;
+    void (*set)(Fixture&, const std::string&);
+    bool dvd;
+    const char* named;
+  } cases[] = {
+      {"media", [](Fixture&, const std::string&) {}, false, "media name"},
+      {"subtitle", [](Fixture&, const std::string&) {}, false, "subtitle name"},
+      {"zip member", [](Fixture& f, const std::string& v) { f.zip.path = "/run/" + v; }, false,
+       "subtitle name"},
+      {"font", [](Fixture& f, const std::string& v) { f.options.font = v; }, false, "font"},
+      {"code page",
+       [](Fixture& f, const std::string& v) {
+         f.options.font = "a.ttf";
+         f.options.sub_cp = v;
+       },
+       false, "subtitle code page"},
+      {"dvd device", [](Fixture&, const std::string&) {}, true, "DVD device"},
+      {"dvd drive", [](Fixture& f, const std::string& v) { f.options.dvd_drive = v; }, true,
+       "DVD device"},
+      {"audio language", [](Fixture& f, const std::string& v) { f.options.alang = v; }, true,
+       "audio language"},
+      {"cache size",
+       [](Fixture& f, const std::string& v) {
+         f.options.cache = f.options.dont_cache_harddisk = true;
+         f.options.cache_size = v;
+       },
+       true, "cache size"},
+      {"aspect", [](Fixture& f, const std::string& v) { f.options.movie_aspect = v; }, false,
+       "movie aspect"},
+      {"parameters", [](Fixture& f, const std::string& v) { f.options.parameters = v; }, false,
+       "extra parameters"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    c.set(f, zero);
+    const std::string name = c.name;
+    const std::string media = name == "media" ? "/m/" + zero : c.dvd ? "dvd://1" : "/m/a.avi";
+    const std::string second = name == "subtitle"     ? zero
+                               : name == "zip member" ? "/m/s.zip"
+                               : name == "dvd device" ? "/dev/" + zero
+                                                      : "";
+    const CommandLineResult result = f.Build(media, second);
+    EXPECT_EQ(result.text, "") << c.name;
+    EXPECT_THAT(result.error, ::testing::HasSubstr("The " + std::string(c.named) + " contains"))
+        << c.name;
+    EXPECT_THAT(result.error, ::testing::HasSubstr("x\\0y")) << c.name;
+  }
+  Fixture proxy;
+  proxy.options.http_proxy = zero;
+  EXPECT_THAT(proxy.Build("http://h/s").error, ::testing::HasSubstr("HTTP proxy"));
+
   Fixture broken_zip;
   broken_zip.zip.error = "Cannot open the archive /m/s.zip.";
   const CommandLineResult result = broken_zip.Build("/m/a.avi", "/m/s.zip");
   EXPECT_EQ(result.error, "Cannot open the archive /m/s.zip.");
   EXPECT_EQ(result.text, "");
+}
+
+// Names made of the pieces that the argument rules, the player or the builder treat
+// specially; now and then one with a zero byte, which no argument can carry.
+std::string RandomName(std::mt19937& random) {
+  static const std::vector<std::string> kPieces = {
+      " ",  "\t",   "\"",       "\\", "\\\\", "\\\"", "\"\"", "-",           "-fs",   "\n",
+      "\r", "\xff", "\xc3\xa9", "a",  "Q",    "/",    ".",    "-dvd-device", "-vf x", ","};
+  std::string name = random() % 4 == 0 ? "-" : "";
+  for (int count = 1 + static_cast<int>(random() % 8); count > 0; --count) {
+    name += kPieces[random() % kPieces.size()];
+  }
+  if (random() % 50 == 0) name.insert(random() % name.size(), 1, '\0');
+  return name;
+}
+
+TEST(BuildCommandLineTest, EveryValueBecomesExactlyOneArgument) {
+  std::mt19937 random(20261215);
+  const auto maybe = [&random]() { return random() % 3 == 0 ? std::string() : RandomName(random); };
+  for (int run = 0; run < 5000; ++run) {
+    Fixture f;
+    f.context.path_style = random() % 2 == 0 ? PathStyle::kPosix : PathStyle::kWindows;
+    f.context.media_tab = 1 + static_cast<int>(random() % 2);
+    Options& o = f.options;
+    o.font = maybe();
+    o.sub_cp = maybe();
+    o.cache = o.dont_cache_harddisk = true;
+    o.cache_size = maybe();
+    o.movie_aspect = maybe();
+    std::string media;
+    std::string second;
+    const int kind = static_cast<int>(random() % 4);
+    if (kind == 0) {  // a file and perhaps its subtitle
+      media = RandomName(random);
+      second = maybe();
+      if (AsciiUpper(FileExtension(second, f.context.path_style)) == ".ZIP") second += "x";
+    } else if (kind == 1) {  // a subtitle from an archive
+      media = RandomName(random);
+      second = RandomName(random) + ".zip";
+      f.zip.path = maybe();
+    } else if (kind == 2) {  // a stream through a proxy
+      media = "http://" + RandomName(random);
+      o.http_proxy = RandomName(random);
+    } else {  // a DVD title from a row, a drive or a folder
+      media = "dvd://1";
+      second = maybe();
+      o.dvd_drive = maybe();
+      o.last_dvd_folder = maybe();
+      o.alang = maybe();
+      o.slang = maybe();
+    }
+    const CommandLineServices services{[](const std::string&) { return false; },
+                                       [](const std::string&) { return MediaProbeResult{}; },
+                                       [&f](const std::string&) { return f.zip; }};
+    const CommandLineResult result = BuildCommandLine(media, second, o, f.context, services);
+
+    // What the player must receive: each value whole, a name that begins with "-" led by
+    // the current folder.
+    const std::string here = f.context.path_style == PathStyle::kWindows ? ".\\" : "./";
+    const auto path = [&here](const std::string& name) {
+      return name.starts_with('-') ? here + name : name;
+    };
+    // The archive's name is not placed, but it must reach the archive reader whole.
+    std::vector<std::string> placed{kind == 1 ? second : ""};
+    std::vector<std::string> expected;
+    const auto add = [&](const char* option, const std::string& value, bool is_path) {
+      if (option != nullptr) expected.emplace_back(option);
+      expected.push_back(is_path ? path(value) : value);
+      placed.push_back(value);
+    };
+    const std::string played = kind == 2 ? "http_proxy://" + o.http_proxy + "/" + media : media;
+    add(nullptr, played, true);
+    if (kind == 0 && !second.empty()) add("-sub", second, true);
+    if (kind == 1 && !f.zip.path.empty()) add("-sub", f.zip.path, true);
+    if (kind == 3 && !second.empty()) add("-dvd-device", second, true);
+    if (!o.font.empty()) {
+      add("-font", o.font, true);
+      if (!o.sub_cp.empty()) add("-subcp", o.sub_cp, false);
+    }
+    if (kind == 3) {
+      std::string device = f.context.media_tab == 2 ? o.last_dvd_folder : o.dvd_drive;
+      if (f.context.media_tab == 1 && f.context.path_style == PathStyle::kWindows) {
+        device = AsciiLower(device);
+      }
+      if (second.empty() && !device.empty()) add("-dvd-device", device, true);
+      if (!o.alang.empty()) add("-alang", o.alang, false);
+      if (!o.slang.empty()) add("-slang", o.slang, false);
+    }
+    if (!o.cache_size.empty()) add("-cache", o.cache_size, false);
+    if (!o.movie_aspect.empty()) add("-aspect", o.movie_aspect, false);
+
+    const bool has_zero = std::any_of(placed.begin(), placed.end(), [](const std::string& v) {
+      return v.find('\0') != std::string::npos;
+    });
+    if (has_zero) {
+      EXPECT_EQ(result.text, "");
+      EXPECT_THAT(result.error, ::testing::HasSubstr("contains a zero byte"));
+    } else {
+      EXPECT_EQ(result.error, "");
+      EXPECT_EQ(SplitArguments(result.text), expected) << result.text;
+    }
+    if (HasFailure()) break;  // one failing case says it all
+  }
+}
+
+TEST(ProbeArgumentsTest, TheMediaStaysOneArgument) {
+  std::mt19937 random(1215);
+  for (int run = 0; run < 2000; ++run) {
+    const std::string media = RandomName(random);
+    if (media.find('\0') != std::string::npos) continue;
+    const std::string player_path = media.starts_with('-') ? "./" + media : media;
+    EXPECT_THAT(SplitArguments(ProbeArguments(media)),
+                ::testing::ElementsAre("-frames", "0", "-vo", "null", "-ao", "null", "-identify",
+                                       player_path))
+        << media;
+    if (HasFailure()) break;
+  }
 }
 
 TEST(ExtractOptionTest, CutsTheNameAndItsValue) {

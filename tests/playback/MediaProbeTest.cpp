@@ -34,6 +34,22 @@ TEST(ProbeMediaTest, TheRealPlayerReportsTheSizeOfAGeneratedClip) {
   EXPECT_THAT(probe.lines, Contains("ID_VIDEO_HEIGHT=144"));
 }
 
+TEST(ProbeMediaTest, TheRealPlayerGetsNamesThatLookLikeOptionsWhole) {
+  TempFolder folder;
+  // The probe runs in the folder, so the first name is relative to it.
+  for (const std::string& name :
+       {std::string("-fs.y4m"), folder.File("a\t-fs\tb.y4m"), folder.File("x \"-fs\" y\\"),
+        folder.File("-"), folder.File("line\nfeed \xff.y4m")}) {
+    testing::WriteY4m(name.starts_with('/') ? name : folder.File(name), 32, 16, 2);
+    const MediaProbeResult probe = ProbeMedia(*FindPlayer(""), name, folder.Path());
+    ASSERT_TRUE(probe.success);
+    EXPECT_THAT(probe.lines, Contains("ID_VIDEO_WIDTH=32")) << name;
+    if (name.find('\n') != std::string::npos) continue;  // the player's line ends there
+    const std::string received = name.starts_with('-') ? "./" + name : name;
+    EXPECT_THAT(probe.lines, Contains("ID_FILENAME=" + received)) << name;
+  }
+}
+
 TEST(ProbeMediaTest, AudioOnlyMediaHaveNoSize) {
   TempFolder folder;
   testing::WriteWav(folder.File("a.wav"), 0.2);

@@ -1,14 +1,15 @@
 #include "Unzipfile.h"
 
-#include <zip.h>
-
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "ZipFiles.h"
 
 namespace orv {
 namespace {
@@ -16,21 +17,8 @@ namespace {
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
-using Members = std::vector<std::pair<std::string, std::string>>;
-
-void WriteZip(const std::string& path, const Members& members) {
-  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  for (const auto& [name, data] : members) {
-    zip_fileinfo info{};
-    ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
-              ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), ZIP_OK);
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-  }
-  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
+using Members = testing::ZipMembers;
+using testing::WriteZip;
 
 class ExtractZipSubtitleTest : public ::testing::Test {
  protected:
@@ -67,9 +55,65 @@ TEST_F(ExtractZipSubtitleTest, UnpacksTheFirstSubtitleWhateverItsCase) {
 }
 
 TEST_F(ExtractZipSubtitleTest, WithoutASubtitleNothingIsWritten) {
-  EXPECT_EQ(Extract({{"readme.txt", "hi"}, {"srt", "x"}}).path, "");
-  EXPECT_EQ(Extract({}).path, "");
+  const ZipSubtitleResult none = Extract({{"readme.txt", "hi"}, {"srt", "x"}});
+  EXPECT_EQ(none.error, "");
+  EXPECT_EQ(none.path, "");
+  // An archive without members is its end record alone, with or without a comment.
+  const std::string end_record("PK\x05\x06" + std::string(18, '\0'));
+  for (const std::string& bytes :
+       {end_record, end_record.substr(0, 20) + std::string("\x03\0", 2) + "abc"}) {
+    root_.Write("empty.zip", bytes);
+    const ZipSubtitleResult empty = ExtractZipSubtitle(root_.File("empty.zip"), temp_);
+    EXPECT_EQ(empty.error, "") << bytes.size();
+    EXPECT_EQ(empty.path, "") << bytes.size();
+  }
+  const ZipSubtitleResult written_empty = Extract({});
+  EXPECT_EQ(written_empty.error, "");
+  EXPECT_EQ(written_empty.path, "");
   EXPECT_EQ(FilesIn(temp_), 0u);
+
+  // Neither a cut end record nor one that counts members is an empty archive.
+  for (const std::string& bytes :
+       {end_record.substr(0, 21), end_record.substr(0, 8) + "\x01" + end_record.substr(9),
+        end_record.substr(0, 20) + std::string("\x05\0", 2) + "abc"}) {
+    root_.Write("bad.zip", bytes);
+    EXPECT_NE(ExtractZipSubtitle(root_.File("bad.zip"), temp_).error, "") << bytes.size();
+  }
+}
+
+TEST_F(ExtractZipSubtitleTest, AMemberTooLargeForASubtitleIsRefusedWhole) {
+  // Zeros pack small: a quarter of a megabyte in the archive.
+  const ZipSubtitleResult large =
+      Extract({{"readme.txt", "hi"}, {"movie.srt", std::string(kMaxSubtitleBytes + 1, '\0')}});
+  EXPECT_EQ(large.path, "");
+  EXPECT_NE(large.error.find("too large for a subtitle"), std::string::npos) << large.error;
+  EXPECT_NE(large.error.find("movie.srt"), std::string::npos) << large.error;
+  EXPECT_FALSE(fs::exists(temp_ + "movie.srt"));
+}
+
+TEST_F(ExtractZipSubtitleTest, TheUnpackerWorksOnItsOwnThreadAndRemovesItsFilesAtTheEnd) {
+  WriteZip(archive_, {{"movie.srt", "subtitle"}});
+  root_.Write("other.srt", "not unpacked here");
+  {
+    SubtitleUnpacker unpacker;
+    for (int round = 0; round < 2; ++round) {
+      std::promise<std::pair<ZipSubtitleResult, std::thread::id>> finished;
+      unpacker.Start(archive_, temp_, [&finished](ZipSubtitleResult result) {
+        finished.set_value({std::move(result), std::this_thread::get_id()});
+      });
+      const auto [result, thread] = finished.get_future().get();
+      EXPECT_EQ(result.error, "");
+      EXPECT_EQ(result.path, temp_ + "movie.srt");
+      EXPECT_NE(thread, std::this_thread::get_id());
+      EXPECT_EQ(TempFolder::Read(temp_ + "movie.srt"), "subtitle");
+    }
+    std::promise<ZipSubtitleResult> failed;
+    unpacker.Start(root_.File("missing.zip"), temp_,
+                   [&failed](ZipSubtitleResult result) { failed.set_value(std::move(result)); });
+    EXPECT_NE(failed.get_future().get().error, "");
+  }
+  EXPECT_FALSE(fs::exists(temp_ + "movie.srt"));
+  EXPECT_TRUE(fs::exists(root_.File("other.srt")));
 }
 
 TEST_F(ExtractZipSubtitleTest, ExtractingAgainOverwrites) {

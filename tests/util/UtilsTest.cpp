@@ -100,12 +100,26 @@ TEST(IsDvdMediaTest, KnowsTheTitleFormWhateverItsCase) {
   EXPECT_FALSE(IsDvdMedia("/media/dvd://2"));
 }
 
-TEST(QuotePathTest, QuotesOnlyTextWithASpace) {
-  EXPECT_EQ(QuotePath("C:\\My Movies\\a.avi"), "\"C:\\My Movies\\a.avi\"");
-  EXPECT_EQ(QuotePath("/home/a.avi"), "/home/a.avi");
-  EXPECT_EQ(QuotePath("a\tb"), "a\tb");
-  EXPECT_EQ(QuotePath("\"a b\""), "\"\"a b\"\"");
-  EXPECT_EQ(QuotePath(""), "");
+TEST(QuotePathTest, QuotesTextWithABlankAndKeepsItOneArgument) {
+  const struct {
+    const char* text;
+    const char* quoted;
+  } cases[] = {
+      {"C:\\My Movies\\a.avi", "\"C:\\My Movies\\a.avi\""},
+      {"/home/a.avi", "/home/a.avi"},
+      {"C:\\dir\\", "C:\\dir\\"},  // backslashes before no quote are plain
+      {"", ""},
+      {"a\tb", "\"a\tb\""},  // a tab separates arguments as a blank does
+      // A closing quote after a backslash would be a literal one.
+      {"C:\\My DVD\\", "\"C:\\My DVD\\\\\""},
+      {"\"a b\"", "\"\\\"a b\\\"\""},
+      {"a\"b", "a\\\"b"},
+      {"a\\\"b c", "\"a\\\\\\\"b c\""},
+      {"line\nfeed", "line\nfeed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuotePath(c.text), c.quoted) << c.text;
+  EXPECT_EQ(QuoteArgument("arial.ttf", true), "\"arial.ttf\"");
+  EXPECT_EQ(QuoteArgument("", true), "\"\"");
 }
 
 }  // namespace
