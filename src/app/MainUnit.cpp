@@ -88,6 +88,12 @@ bool IsStartSwitch(const std::string& argument) {
 
 TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
     : QWidget(parent), environment_(std::move(environment)) {
+  // The player takes a moment to answer; the window does not wait for it.
+  questions_ = std::make_unique<PlayerQuestions>(
+      environment_.player, environment_.folders.program_folder, [this](const std::string& v) {
+        QMetaObject::invokeMethod(
+            this, [this, v] { SetPlayerVersion(v); }, Qt::QueuedConnection);
+      });
   setObjectName(QStringLiteral("ORVMainForm"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -124,7 +130,11 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
 }
 
 TORVMainForm::~TORVMainForm() {
-  if (version_reader_.joinable()) version_reader_.join();
+  // Whatever still asks the player or plays is called off before the window goes; a posted
+  // answer is dropped with the window.
+  preparing_ = {};
+  questions_.reset();
+  player_.reset();
 }
 
 void TORVMainForm::FormCreate() {
@@ -370,19 +380,7 @@ void TORVMainForm::FitTexts() {
   }
 }
 
-void TORVMainForm::ReadPlayerVersion() {
-  if (environment_.player.empty() || version_reader_.joinable()) return;
-  // The player takes a moment to answer; the window does not wait for it. The thread is
-  // joined before the window goes, and Qt drops the posted call if the window is gone.
-  version_reader_ = std::thread([this] {
-    const std::string& player = environment_.player;
-    const std::string& folder = environment_.folders.program_folder;
-    const std::string version = ReadPlayerVersionOf(player, folder);
-    knows_aop_ = PlayerKnowsAop(player, folder) ? 1 : 0;
-    QMetaObject::invokeMethod(
-        this, [this, version] { SetPlayerVersion(version); }, Qt::QueuedConnection);
-  });
-}
+void TORVMainForm::ReadPlayerVersion() { questions_->Ask(); }
 
 void TORVMainForm::HandleArguments() {
   const std::vector<std::string>& arguments = environment_.arguments;

@@ -5,17 +5,19 @@
 
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CommandLine.h"
 #include "ExecUnit.h"
 #include "IniFile.h"
 #include "Options.h"
 #include "PlaybackControl.h"
+#include "PlayerArguments.h"
+#include "PlayerQuestions.h"
 #include "Playlist.h"
 #include "PlaylistFiles.h"
 #include "SettingsFile.h"
@@ -73,8 +75,9 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   void ApplyTransparency(bool on);
   void ShowErrorBox(const QString& text);
   void SetPlaying(bool value) override;
-  // Checks the media, builds the command line and starts the player; false when no player
-  // started (the reason has been shown).
+  // Checks the media and puts the window into the playing state while the command line is
+  // made and the player started; false when no start is under way (the reason has been
+  // shown).
   bool PlayMedia(const std::string& media, const std::string& second) override;
   void SetMediaFile(const QString& path);
   void TranslateMainWindow();
@@ -115,6 +118,13 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   // Shows an error in the application's error box; an empty text shows nothing.
   void ReportError(const std::string& text);
   void ReadPlayerVersion();
+  // What a start made off the window's thread: the command line with the player's answers.
+  struct PreparedStart {
+    CommandLineResult built;
+    PlayerArgumentList arguments;
+  };
+  // Starts the player of a prepared start, on the window's thread.
+  void FinishStart(PreparedStart prepared);
   void ConnectActions();
   void ActionPlAddExecute();
   // Runs an edit of the playlist with the view's selection carried into the rows and back.
@@ -122,7 +132,6 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   void LoadPlaylistFile(const std::string& file_name);
   void SavePlaylistAs(bool relative);
   PlaylistFileOptions FileOptions() const;
-  bool KnowsAop();
 
   // The playback view.
   int PlaylistCount() const override;
@@ -155,12 +164,14 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   Options options_;
   IniFile settings_;
   std::string player_version_;
-  std::thread version_reader_;
-  std::atomic<int> knows_aop_{-1};  // -1 until the player has been asked
+  std::unique_ptr<PlayerQuestions> questions_;  // version and option list, once per run
   Playlist playlist_;
   DefaultPlaylist default_playlist_;
   PlaybackControl control_{*this};
   std::unique_ptr<PlayerProcess> player_;
+  // Makes the command line of a start, with the questions it needs the player to answer, so
+  // that the window goes on meanwhile. A stop calls it off.
+  std::jthread preparing_;
 
   bool playlist_visible_ = true;
   bool on_top_state_ = false;

@@ -24,21 +24,6 @@
 #include "Utils.h"
 
 namespace orv {
-namespace {
-
-void StartFailed(TORVMainForm& window, QAction* start, const std::string& error) {
-  window.ShowErrorBox(FromBytes(error));
-  start->setEnabled(true);
-}
-
-}  // namespace
-
-bool TORVMainForm::KnowsAop() {
-  if (knows_aop_ < 0)
-    knows_aop_ = PlayerKnowsAop(environment_.player, environment_.folders.program_folder);
-  return knows_aop_ == 1;
-}
-
 bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second) {
   if (media.empty()) return false;
   if (!IsUrl(media) && !IsDvdMedia(media) && !FileExists(media)) {
@@ -49,24 +34,55 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
   ActionStart->setEnabled(false);
 
   StoreControlsIntoOptions();
-  const std::string& player = environment_.player;
-  const std::string& folder = environment_.folders.program_folder;
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
   const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(), pixels.width(),
                                    pixels.height(), kNativePathStyle};
-  const CommandLineServices services{
-      [](const std::string& path) { return IsLocalDisk(path); },
-      [&](const std::string& probed) { return ProbeMedia(player, probed, folder); },
-      [](const std::string& archive) {
-        const std::optional<std::string> temp = PrivateTempFolder();
-        if (!temp) return ZipSubtitleResult{{}, "No private temporary folder can be made."};
-        return ExtractZipSubtitle(archive, *temp);
-      }};
-  const CommandLineResult built = BuildCommandLine(media, second, options_, context, services);
-  if (!built.error.empty()) {
-    StartFailed(*this, ActionStart, built.error);
-    return false;
+  // The probe and the player's option list may each take up to a second to answer (or never
+  // answer in time), so the command line is made off the window's thread; the window shows
+  // the playing state meanwhile, and Stop calls the start off.
+  preparing_ =
+      std::jthread([this, media, second, options = options_, context](std::stop_token stop) {
+        const std::string& player = environment_.player;
+        const std::string& folder = environment_.folders.program_folder;
+        const CommandLineServices services{
+            [](const std::string& path) { return IsLocalDisk(path); },
+            [&](const std::string& probed) {
+              return ProbeMedia(player, probed, folder, {kPlayerQuestionTime, stop});
+            },
+            [](const std::string& archive) {
+              const std::optional<std::string> temp = PrivateTempFolder();
+              if (!temp) return ZipSubtitleResult{{}, "No private temporary folder can be made."};
+              return ExtractZipSubtitle(archive, *temp);
+            }};
+        PreparedStart prepared;
+        prepared.built = BuildCommandLine(media, second, options, context, services);
+        if (prepared.built.error.empty()) {
+          // Only a text with audio plug-ins needs to know what the player still accepts.
+          const bool has_plugins = prepared.built.text.find("-aop") != std::string::npos;
+          prepared.arguments =
+              ArgumentsForPlayer(prepared.built.text, !has_plugins || questions_->KnowsAop(stop));
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, prepared = std::move(prepared)]() mutable { FinishStart(std::move(prepared)); },
+            Qt::QueuedConnection);
+      });
+  SetPlaying(true);
+  return true;
+}
+
+void TORVMainForm::FinishStart(PreparedStart prepared) {
+  const bool called_off = preparing_.get_stop_token().stop_requested();
+  preparing_.join();
+  if (called_off) {
+    control_.OnStartCalledOff();
+    return;
+  }
+  if (!prepared.built.error.empty()) {
+    ShowErrorBox(FromBytes(prepared.built.error));
+    control_.OnStartFailed();
+    return;
   }
 
   if (options_.show_result_window && !options_.show_result_on_error_only &&
@@ -74,13 +90,14 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
     result_form_->show();
   }
 
+  const std::string& player = environment_.player;
+  const std::string& folder = environment_.folders.program_folder;
   int error = ENOENT;
-  PlayerArgumentList arguments{{}, built.text};
   PlayerProcess::StartResult started;
   if (!player.empty()) {
-    arguments = ArgumentsForPlayer(built.text, KnowsAop());
     started = PlayerProcess::Start(
-        {player, arguments.arguments, folder, PriorityNice(options_.mplayer_priority)}, *this);
+        {player, prepared.arguments.arguments, folder, PriorityNice(options_.mplayer_priority)},
+        *this);
     error = started.error;
   }
   if (!started.player) {
@@ -95,15 +112,14 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
       ReplaceAll(text, "%e",
                  started.stage == StartStage::kOutputPipe ? "CreatePipe" : "CreatePipe 2");
     }
-    StartFailed(*this, ActionStart, text);
-    return false;
+    ShowErrorBox(FromBytes(text));
+    control_.OnStartFailed();
+    return;
   }
   player_ = std::move(started.player);
   result_form_->ClearOutput();
-  result_form_->AddLine(QStringLiteral("commandline: \"") + FromBytes(arguments.text) +
+  result_form_->AddLine(QStringLiteral("commandline: \"") + FromBytes(prepared.arguments.text) +
                         QLatin1Char('"'));
-  SetPlaying(true);
-  return true;
 }
 
 void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
@@ -154,6 +170,7 @@ bool TORVMainForm::ShowResultOnErrorOnly() const { return options_.show_result_o
 
 void TORVMainForm::StopPlayer() {
   if (player_) player_->Stop();
+  if (preparing_.joinable()) preparing_.request_stop();
 }
 
 bool TORVMainForm::StartEnabled() const { return ActionStart->isEnabled(); }

@@ -27,11 +27,15 @@ void PlaybackControl::PlayPlaylistItem() {
   view_.SelectOnly(current_index_);
   const auto [media, second] = view_.PlaylistEntries(current_index_);
   // A row that cannot start leaves the window stopped.
-  if (!view_.PlayMedia(media, second)) {
-    playlist_mode_ = false;
-    view_.SetPlaying(false);
-  }
+  if (!view_.PlayMedia(media, second)) OnStartFailed();
 }
+
+void PlaybackControl::OnStartFailed() {
+  playlist_mode_ = false;
+  view_.SetPlaying(false);
+}
+
+void PlaybackControl::OnStartCalledOff() { AfterPlayerEnded(kStoppedExitCode); }
 
 void PlaybackControl::ActionStopExecute(bool playing) {
   if (!playing) return;
@@ -41,6 +45,10 @@ void PlaybackControl::ActionStopExecute(bool playing) {
 
 void PlaybackControl::OnPlayerExited(int exit_code) {
   view_.AddOutputLine("...exited, code: " + std::to_string(exit_code));
+  AfterPlayerEnded(exit_code);
+}
+
+void PlaybackControl::AfterPlayerEnded(int exit_code) {
   if (exit_code != 0 && exit_code != kStoppedExitCode) {
     view_.SetPlaying(false);
     if (view_.ShowResultWindow() && view_.ShowResultOnErrorOnly()) view_.ShowOutputWindow();
