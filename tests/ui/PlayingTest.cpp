@@ -124,6 +124,29 @@ TEST_F(PlayingTest, APlayerThatNeverAnswersItsQuestionsLeavesTheWindowAnswering)
               ::testing::IsEmpty());
 }
 
+TEST_F(PlayingTest, StopCallsOffAStartThatWaitsForThePlayersAnswer) {
+  ::setenv("FAKE_PLAYER_QUESTIONS", "hang", 1);
+  Script("out:playing\\n\nsleep:20000\n");
+  temp_.Write("program/orv.ini", "[Video]\r\nExpand=1\r\n");
+  StallWatch stalls;
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  w.ActionStart->trigger();
+  EXPECT_TRUE(w.Playing());
+  EXPECT_TRUE(w.ActionStop->isVisible());
+  QTest::qWait(200);
+  QElapsedTimer stopping;
+  stopping.start();
+  w.ActionStop->trigger();
+  ASSERT_TRUE(WaitUntilStopped(kGraceMs + 500));
+  EXPECT_LT(stopping.elapsed(), kGraceMs + 500);
+  EXPECT_TRUE(w.btnStart->isEnabled());
+  EXPECT_FALSE(OutputHas(QStringLiteral("playing")));  // the player never started
+  EXPECT_LT(stalls.LongestMs(), 200);
+  EXPECT_THAT(testing::LoggedPidsStillRunning(log_, std::chrono::milliseconds(500)),
+              ::testing::IsEmpty());
+}
+
 TEST_F(PlayingTest, StopEndsAPlayerWhoseChildIgnoresTheSignal) {
   UseWrapper();
   Script("ignore-term\nout:playing\\n\nsleep:20000\n");
