@@ -58,10 +58,9 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
         PreparedStart prepared;
         prepared.built = BuildCommandLine(media, second, options, context, services);
         if (prepared.built.error.empty()) {
-          // Only a text with audio plug-ins needs to know what the player still accepts.
-          const bool has_plugins = prepared.built.text.find("-aop") != std::string::npos;
-          prepared.arguments =
-              ArgumentsForPlayer(prepared.built.text, !has_plugins || questions_->KnowsAop(stop));
+          // Also a start that needs no answer waits for the questions: they never run
+          // beside the playing player.
+          prepared.arguments = ArgumentsForPlayer(prepared.built.text, questions_->KnowsAop(stop));
         }
         QMetaObject::invokeMethod(
             this,

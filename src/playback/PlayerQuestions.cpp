@@ -22,7 +22,7 @@ void PlayerQuestions::Ask() {
   if (asked_) return;
   asked_ = true;
   if (player_.empty()) {
-    knows_aop_ = true;
+    done_ = true;
     return;
   }
   asker_ = std::jthread([this](std::stop_token stop) { AskAll(std::move(stop)); });
@@ -31,19 +31,24 @@ void PlayerQuestions::Ask() {
 bool PlayerQuestions::KnowsAop(std::stop_token stop) {
   Ask();
   std::unique_lock lock(mutex_);
-  answered_.wait(lock, stop, [this] { return knows_aop_.has_value(); });
+  answered_.wait(lock, stop, [this] { return done_; });
   return knows_aop_.value_or(true);
 }
 
 void PlayerQuestions::AskAll(std::stop_token stop) {
-  // The option list first: a start may be waiting for it; the caption can wait.
+  // Both at once, since a start waits for them.
+  std::string version;
+  std::thread version_reader([&] {
+    version = ReadPlayerVersionOf(player_, folder_, {limit_, stop});
+  });
   const bool knows_aop = PlayerKnowsAop(player_, folder_, {limit_, stop});
+  version_reader.join();
   {
     std::lock_guard lock(mutex_);
     knows_aop_ = knows_aop;
+    done_ = true;
   }
   answered_.notify_all();
-  const std::string version = ReadPlayerVersionOf(player_, folder_, {limit_, stop});
   if (on_version_ && !stop.stop_requested()) on_version_(version);
 }
 

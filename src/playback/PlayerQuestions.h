@@ -31,8 +31,10 @@ class PlayerQuestions {
   // Starts asking; only the first call does anything.
   void Ask();
 
-  // Whether the player knows "-aop". Starts asking when nobody has yet, and waits for the
-  // answer, at most until `stop` is requested. Without an answer the text stays as designed.
+  // Whether the player knows "-aop". Starts asking when nobody has yet, and waits until
+  // every question has had its answer or its time, at most until `stop` is requested, so
+  // that no question runs beside the playing player. Without an answer the text stays as
+  // designed.
   bool KnowsAop(std::stop_token stop = {});
 
  private:
@@ -46,6 +48,7 @@ class PlayerQuestions {
   std::condition_variable_any answered_;
   std::optional<bool> knows_aop_;
   bool asked_ = false;
+  bool done_ = false;   // every question has had its answer or its time
   std::jthread asker_;  // last: it goes first, while everything it uses is still there
 };
 
