@@ -142,9 +142,11 @@ TEST_F(PlayingTest, StopCallsOffAStartThatWaitsForThePlayersAnswer) {
   EXPECT_LT(stopping.elapsed(), kGraceMs + 500);
   EXPECT_TRUE(w.btnStart->isEnabled());
   EXPECT_FALSE(OutputHas(QStringLiteral("playing")));  // the player never started
+  // The questions still out are ended when their time is up.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing::LoggedPidsStillRunning(log_).empty(); },
+                              static_cast<int>(kPlayerQuestionTime.count()) + 1000));
   EXPECT_LT(stalls.LongestMs(), 200);
-  EXPECT_THAT(testing::LoggedPidsStillRunning(log_, std::chrono::milliseconds(500)),
-              ::testing::IsEmpty());
+  EXPECT_LT(MsFor([&] { Destroy(); }), kGraceMs + 1000);
 }
 
 TEST_F(PlayingTest, StopEndsAPlayerWhoseChildIgnoresTheSignal) {
