@@ -90,6 +90,12 @@ bool IsStartSwitch(const std::string& argument) {
 
 TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
     : QWidget(parent), environment_(std::move(environment)) {
+  // The player takes a moment to answer; the window does not wait for it.
+  questions_ = std::make_unique<PlayerQuestions>(
+      environment_.player, environment_.folders.program_folder, [this](const std::string& v) {
+        QMetaObject::invokeMethod(
+            this, [this, v] { SetPlayerVersion(v); }, Qt::QueuedConnection);
+      });
   setObjectName(QStringLiteral("ORVMainForm"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -126,7 +132,11 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
 }
 
 TORVMainForm::~TORVMainForm() {
-  if (version_reader_.joinable()) version_reader_.join();
+  // Whatever still asks the player or plays is called off before the window goes; a posted
+  // answer is dropped with the window.
+  preparing_ = {};
+  questions_.reset();
+  player_.reset();
 }
 
 void TORVMainForm::FormCreate() {
@@ -158,10 +168,9 @@ void TORVMainForm::FormCreate() {
 }
 
 void TORVMainForm::FormDestroy() {
-  // A running player is stopped; its end is not awaited. A start that waits for its
-  // subtitle is dropped (the unpacked subtitles go when the window does).
+  // A running player, or a start under way, is stopped; its end is not awaited (the
+  // unpacked subtitles go when the window does).
   if (playing_) control_.ActionStopExecute(true);
-  awaited_start_ = 0;
   StoreControlsIntoOptions();
   options_.language = Languages().CurrentLanguage();
   StoreOptions(options_, settings_);
@@ -392,19 +401,7 @@ void TORVMainForm::FitTexts() {
   }
 }
 
-void TORVMainForm::ReadPlayerVersion() {
-  if (environment_.player.empty() || version_reader_.joinable()) return;
-  // The player takes a moment to answer; the window does not wait for it. The thread is
-  // joined before the window goes, and Qt drops the posted call if the window is gone.
-  version_reader_ = std::thread([this] {
-    const std::string& player = environment_.player;
-    const std::string& folder = environment_.folders.program_folder;
-    const std::string version = ReadPlayerVersionOf(player, folder);
-    knows_aop_ = PlayerKnowsAop(player, folder) ? 1 : 0;
-    QMetaObject::invokeMethod(
-        this, [this, version] { SetPlayerVersion(version); }, Qt::QueuedConnection);
-  });
-}
+void TORVMainForm::ReadPlayerVersion() { questions_->Ask(); }
 
 void TORVMainForm::HandleArguments() {
   const std::vector<std::string>& arguments = environment_.arguments;

@@ -5,17 +5,19 @@
 
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CommandLine.h"
 #include "ExecUnit.h"
 #include "IniFile.h"
 #include "Options.h"
 #include "PlaybackControl.h"
+#include "PlayerArguments.h"
+#include "PlayerQuestions.h"
 #include "Playlist.h"
 #include "PlaylistFiles.h"
 #include "SettingsFile.h"
@@ -79,9 +81,9 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   void ApplyTransparency(bool on);
   void ShowErrorBox(const QString& text);
   void SetPlaying(bool value) override;
-  // Checks the media, builds the command line and starts the player; false when no player
-  // started (the reason has been shown). With a subtitle in a ZIP archive the player starts
-  // once the subtitle is unpacked, and PlayMedia returns before.
+  // Checks the media and puts the window into the playing state while the command line is
+  // made and the player started; false when no start is under way (the reason has been
+  // shown).
   bool PlayMedia(const std::string& media, const std::string& second) override;
   void SetMediaFile(const QString& path);
   void TranslateMainWindow();
@@ -124,6 +126,13 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   // Shows an error in the application's error box; an empty text shows nothing.
   void ReportError(const std::string& text);
   void ReadPlayerVersion();
+  // What a start made off the window's thread: the command line with the player's answers.
+  struct PreparedStart {
+    CommandLineResult built;
+    PlayerArgumentList arguments;
+  };
+  // Starts the player of a prepared start, on the window's thread.
+  void FinishStart(PreparedStart prepared);
   void ConnectActions();
   void ActionPlAddExecute();
   // Runs an edit of the playlist with the view's selection carried into the rows and back.
@@ -133,10 +142,6 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   QString ChoosePlaylistFile(FileDialogSpec* dialog);
   void SavePlaylistAs(bool relative);
   PlaylistFileOptions FileOptions() const;
-  bool KnowsAop();
-  // PlayMedia once the subtitle is at hand: builds the command line and starts the player.
-  bool StartPlayer(const std::string& media, const std::string& second,
-                   const CommandLineContext& context, const ZipSubtitleResult& unpacked);
 
   // The playback view.
   int PlaylistCount() const override;
@@ -169,15 +174,15 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   Options options_;
   IniFile settings_;
   std::string player_version_;
-  std::thread version_reader_;
-  std::atomic<int> knows_aop_{-1};  // -1 until the player has been asked
+  std::unique_ptr<PlayerQuestions> questions_;  // version and option list, once per run
   Playlist playlist_;
   DefaultPlaylist default_playlist_;
   PlaybackControl control_{*this};
   std::unique_ptr<PlayerProcess> player_;
-  SubtitleUnpacker unpacker_;
-  int awaited_start_ = 0;  // the start that waits for its subtitle to be unpacked; 0 for none
-  int starts_ = 0;         // numbers those starts
+  SubtitleUnpacker unpacker_;  // the subtitles unpacked in this run go with the window
+  // Makes the command line of a start, with the questions it needs the player to answer, so
+  // that the window goes on meanwhile. A stop calls it off.
+  std::jthread preparing_;
 
   bool playlist_visible_ = true;
   bool on_top_state_ = false;

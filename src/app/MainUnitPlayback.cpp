@@ -24,21 +24,6 @@
 #include "Utils.h"
 
 namespace orv {
-namespace {
-
-void StartFailed(TORVMainForm& window, QAction* start, const std::string& error) {
-  window.ShowErrorBox(FromBytes(error));
-  start->setEnabled(true);
-}
-
-}  // namespace
-
-bool TORVMainForm::KnowsAop() {
-  if (knows_aop_ < 0)
-    knows_aop_ = PlayerKnowsAop(environment_.player, environment_.folders.program_folder);
-  return knows_aop_ == 1;
-}
-
 bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second) {
   if (media.empty()) return false;
   if (!IsUrl(media) && !IsDvdMedia(media) && !FileExists(media)) {
@@ -53,44 +38,50 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
   const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
   const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(), pixels.width(),
                                    pixels.height(), kNativePathStyle};
-  if (!IsZipSubtitle(media, second, context.path_style)) {
-    return StartPlayer(media, second, context, {});
-  }
-  // An archive can take a moment to unpack: the window goes on answering meanwhile, and the
-  // start goes on once the subtitle is there.
-  const std::optional<std::string> temp = PrivateTempFolder();
-  if (!temp) {
-    StartFailed(*this, ActionStart, "No private temporary folder can be made.");
-    return false;
-  }
-  const int start = awaited_start_ = ++starts_;
-  unpacker_.Start(second, *temp, [this, start, media, second, context](ZipSubtitleResult unpacked) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, start, media, second, context, unpacked = std::move(unpacked)] {
-          // Stopped or closed meanwhile: the start has been dropped.
-          if (awaited_start_ != start) return;
-          awaited_start_ = 0;
-          if (!StartPlayer(media, second, context, unpacked)) control_.OnStartFailed();
-        },
-        Qt::QueuedConnection);
-  });
+  // The probe and the player's option list may each take up to a second to answer (or never
+  // answer in time), so the command line is made off the window's thread; the window shows
+  // the playing state meanwhile, and Stop calls the start off.
+  preparing_ =
+      std::jthread([this, media, second, options = options_, context](std::stop_token stop) {
+        const std::string& player = environment_.player;
+        const std::string& folder = environment_.folders.program_folder;
+        const CommandLineServices services{
+            [](const std::string& path) { return IsLocalDisk(path); },
+            [&](const std::string& probed) {
+              return ProbeMedia(player, probed, folder, {kPlayerQuestionTime, stop});
+            },
+            [this](const std::string& archive) {
+              const std::optional<std::string> temp = PrivateTempFolder();
+              if (!temp) return ZipSubtitleResult{{}, "No private temporary folder can be made."};
+              return unpacker_.Extract(archive, *temp);
+            }};
+        PreparedStart prepared;
+        prepared.built = BuildCommandLine(media, second, options, context, services);
+        if (prepared.built.error.empty()) {
+          // Also a start that needs no answer waits for the questions: they never run
+          // beside the playing player.
+          prepared.arguments = ArgumentsForPlayer(prepared.built.text, questions_->KnowsAop(stop));
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, prepared = std::move(prepared)]() mutable { FinishStart(std::move(prepared)); },
+            Qt::QueuedConnection);
+      });
+  SetPlaying(true);
   return true;
 }
 
-bool TORVMainForm::StartPlayer(const std::string& media, const std::string& second,
-                               const CommandLineContext& context,
-                               const ZipSubtitleResult& unpacked) {
-  const std::string& player = environment_.player;
-  const std::string& folder = environment_.folders.program_folder;
-  const CommandLineServices services{
-      [](const std::string& path) { return IsLocalDisk(path); },
-      [&](const std::string& probed) { return ProbeMedia(player, probed, folder); },
-      [&unpacked](const std::string&) { return unpacked; }};
-  const CommandLineResult built = BuildCommandLine(media, second, options_, context, services);
-  if (!built.error.empty()) {
-    StartFailed(*this, ActionStart, built.error);
-    return false;
+void TORVMainForm::FinishStart(PreparedStart prepared) {
+  const bool called_off = preparing_.get_stop_token().stop_requested();
+  preparing_.join();
+  if (called_off) {
+    control_.OnStartCalledOff();
+    return;
+  }
+  if (!prepared.built.error.empty()) {
+    ShowErrorBox(FromBytes(prepared.built.error));
+    control_.OnStartFailed();
+    return;
   }
 
   if (options_.show_result_window && !options_.show_result_on_error_only &&
@@ -98,13 +89,14 @@ bool TORVMainForm::StartPlayer(const std::string& media, const std::string& seco
     result_form_->show();
   }
 
+  const std::string& player = environment_.player;
+  const std::string& folder = environment_.folders.program_folder;
   int error = ENOENT;
-  PlayerArgumentList arguments{{}, built.text};
   PlayerProcess::StartResult started;
   if (!player.empty()) {
-    arguments = ArgumentsForPlayer(built.text, KnowsAop());
     started = PlayerProcess::Start(
-        {player, arguments.arguments, folder, PriorityNice(options_.mplayer_priority)}, *this);
+        {player, prepared.arguments.arguments, folder, PriorityNice(options_.mplayer_priority)},
+        *this);
     error = started.error;
   }
   if (!started.player) {
@@ -119,15 +111,14 @@ bool TORVMainForm::StartPlayer(const std::string& media, const std::string& seco
       ReplaceAll(text, "%e",
                  started.stage == StartStage::kOutputPipe ? "CreatePipe" : "CreatePipe 2");
     }
-    StartFailed(*this, ActionStart, text);
-    return false;
+    ShowErrorBox(FromBytes(text));
+    control_.OnStartFailed();
+    return;
   }
   player_ = std::move(started.player);
   result_form_->ClearOutput();
-  result_form_->AddLine(QStringLiteral("commandline: \"") + FromBytes(arguments.text) +
+  result_form_->AddLine(QStringLiteral("commandline: \"") + FromBytes(prepared.arguments.text) +
                         QLatin1Char('"'));
-  SetPlaying(true);
-  return true;
 }
 
 void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
@@ -178,11 +169,7 @@ bool TORVMainForm::ShowResultOnErrorOnly() const { return options_.show_result_o
 
 void TORVMainForm::StopPlayer() {
   if (player_) player_->Stop();
-  // A start still waiting for its subtitle has no player to end: it is dropped.
-  if (awaited_start_ != 0) {
-    awaited_start_ = 0;
-    SetPlaying(false);
-  }
+  if (preparing_.joinable()) preparing_.request_stop();
 }
 
 bool TORVMainForm::StartEnabled() const { return ActionStart->isEnabled(); }

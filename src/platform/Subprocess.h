@@ -1,6 +1,7 @@
 // A child process with its standard input on a silent pipe and its standard output and
 // standard error merged into one pipe that the parent reads. No shell is involved: the
-// program receives exactly the given arguments.
+// program receives exactly the given arguments. The child leads a process group of its own,
+// so whatever it starts in turn can be ended with it.
 #pragma once
 
 #include <sys/types.h>
@@ -30,7 +31,7 @@ class Subprocess {
   static std::unique_ptr<Subprocess> Start(const SubprocessSpec& command, int* error,
                                            StartStage* stage = nullptr);
 
-  // Kills a still running child (SIGKILL) and reaps it.
+  // Kills what is left of the child's process group (SIGKILL) and reaps the child.
   ~Subprocess();
   Subprocess(const Subprocess&) = delete;
   Subprocess& operator=(const Subprocess&) = delete;
@@ -39,19 +40,22 @@ class Subprocess {
   // The read end of the output pipe, owned by this object.
   int output() const { return output_; }
 
-  // Reads everything up to the end of the output; false on a read error.
-  bool ReadAll(std::string& text);
+  // A descriptor that becomes readable when the child has ended; -1 where the system has
+  // none (then poll `Ended` now and then).
+  int exit_fd() const { return pidfd_; }
 
   // Waits up to `timeout_ms` (-1: without limit) for the child to end; then reaps it and
   // returns its exit code: the exit status, or 128 + N for a child killed by signal N.
   std::optional<int> Wait(int timeout_ms);
 
-  // Sends a signal unless the child has already been reaped.
-  void Signal(int signal);
+  // The exit code once the child has ended, without reaping it: until it is reaped its
+  // process group id stays reserved, so signals to the group reach no stranger.
+  std::optional<int> Ended();
 
-  // Leaves a child that is still running to a background reaper, so it never becomes a
-  // zombie; the object must not be used afterwards except for destruction.
-  void Abandon();
+  // Sends a signal to the child unless it has already been reaped.
+  void Signal(int signal);
+  // Sends a signal to every process left in the child's group.
+  void SignalGroup(int signal);
 
  private:
   Subprocess(pid_t pid, int output, int input, int pidfd);
@@ -62,6 +66,7 @@ class Subprocess {
   int pidfd_;   // -1 where the system has no process descriptors
   std::mutex mutex_;
   bool reaped_ = false;
+  int exit_code_ = 255;  // once reaped
 };
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 // and reports its end.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -49,30 +50,43 @@ class PlayerProcess {
   // Starts the player and its reader at once. The sink must outlive the player object.
   static StartResult Start(const SubprocessSpec& command, PlayerOutputSink& sink);
 
-  // Stops a running player and waits for its reader.
+  // How long a stopped player may take to end before it is killed.
+  static constexpr std::chrono::milliseconds kStopGrace{1500};
+  // How long output is still read once the player itself has ended: whatever it started
+  // may hold the pipe open for good.
+  static constexpr std::chrono::milliseconds kReadAfterEnd{200};
+
+  // Stops a running player, waits for it at most the rest of the stop's grace, then kills
+  // whatever is left of its process group and waits for the reader.
   ~PlayerProcess();
   PlayerProcess(const PlayerProcess&) = delete;
   PlayerProcess& operator=(const PlayerProcess&) = delete;
 
-  // Asks the player to end (SIGTERM), and forces it (SIGKILL) after a short grace. Its end is
-  // then reported with exit code 255, whatever the player returns.
+  // Asks the player's process group to end (SIGTERM), and forces it (SIGKILL) after the
+  // grace. Its end is then reported with exit code 255, whatever the player returns.
   void Stop();
 
   pid_t pid() const { return child_->pid(); }
 
  private:
-  PlayerProcess(std::unique_ptr<Subprocess> child, PlayerOutputSink& sink);
+  PlayerProcess(std::unique_ptr<Subprocess> child, PlayerOutputSink& sink, int wake_read,
+                int wake_write);
   // The reader thread's body.
   void TExecThread();
+  // Interrupts the reader's wait, so it looks at the stop state again.
+  void WakeReader();
 
   std::unique_ptr<Subprocess> child_;
   PlayerOutputSink& sink_;
+  int wake_read_;
+  int wake_write_;
   std::mutex mutex_;
-  std::condition_variable ended_changed_;
+  std::condition_variable finished_changed_;
   bool stop_requested_ = false;
-  bool ended_ = false;
+  bool closing_ = false;  // the owner goes: the reader reports the end without reading on
+  std::chrono::steady_clock::time_point kill_at_;  // when a stop turns into SIGKILL
+  bool finished_ = false;                          // the reader has reported the end
   std::thread reader_;
-  std::thread stopper_;
 };
 
 }  // namespace orv

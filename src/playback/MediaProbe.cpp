@@ -1,5 +1,11 @@
 #include "MediaProbe.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "ArgumentSplit.h"
 #include "Subprocess.h"
 #include "Text.h"
@@ -8,15 +14,42 @@
 namespace orv {
 
 CaptureResult RunAndCapture(const std::string& program, std::string_view arguments_text,
-                            const std::string& folder) {
+                            const std::string& folder, const QuestionLimit& limit) {
+  using Clock = std::chrono::steady_clock;
   CaptureResult result;
   const std::unique_ptr<Subprocess> child =
       Subprocess::Start({program, SplitArguments(arguments_text), folder, 0}, &result.error);
   if (!child) return result;
   result.started = true;
-  child->ReadAll(result.text);  // a read error ends the reading; what came so far counts
-  if (!child->Wait(1000)) child->Abandon();
-  return result;
+  const auto deadline = Clock::now() + limit.time;
+  // Waits come in short slices, so that a caller who calls the question off is heard soon.
+  constexpr auto kSlice = std::chrono::milliseconds(50);
+  bool output_open = true;
+  bool ended = false;
+  while (!limit.stop.stop_requested()) {
+    ended = ended || child->Ended().has_value();
+    if (ended && !output_open) break;
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) break;
+    const auto slice =
+        std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(left, kSlice));
+    pollfd watched[2];
+    nfds_t count = 0;
+    if (output_open) watched[count++] = {child->output(), POLLIN, 0};
+    if (!ended && child->exit_fd() >= 0) watched[count++] = {child->exit_fd(), POLLIN, 0};
+    if (::poll(watched, count, static_cast<int>(slice.count())) <= 0) continue;
+    if (output_open && watched[0].revents != 0) {
+      char buffer[4096];
+      const ssize_t got = ::read(child->output(), buffer, sizeof buffer);
+      if (got > 0) {
+        result.text.append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        output_open = false;  // a read error ends the reading; what came so far counts
+      }
+    }
+  }
+  result.answered = ended && !output_open;
+  return result;  // the child's group goes with it
 }
 
 std::vector<std::string> ParseIdentify(std::string_view text) {
@@ -30,8 +63,8 @@ std::string ProbeArguments(const std::string& media) {
 }
 
 MediaProbeResult ProbeMedia(const std::string& player, const std::string& media,
-                            const std::string& folder) {
-  const CaptureResult capture = RunAndCapture(player, ProbeArguments(media), folder);
+                            const std::string& folder, const QuestionLimit& limit) {
+  const CaptureResult capture = RunAndCapture(player, ProbeArguments(media), folder, limit);
   if (!capture.started) return {};
   return {true, ParseIdentify(capture.text)};
 }

@@ -1,6 +1,8 @@
 // Runs the player once in identify mode to learn a movie's picture size.
 #pragma once
 
+#include <chrono>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,18 +11,29 @@
 
 namespace orv {
 
+// How long the player may take to answer a question outside playback (its version, its
+// option list, a probe): the longest the window ever waited for it.
+inline constexpr std::chrono::milliseconds kPlayerQuestionTime{1000};
+
+// The time a question may take, and a way to call it off early from another thread.
+struct QuestionLimit {
+  std::chrono::milliseconds time = kPlayerQuestionTime;
+  std::stop_token stop;
+};
+
 struct CaptureResult {
   bool started = false;
-  int error = 0;  // errno value when not started
-  std::string text;
+  bool answered = false;  // the program ended and closed its output within the limit
+  int error = 0;          // errno value when not started
+  std::string text;       // what it printed, also when it did not answer in time
 };
 
 // Runs `program` with the arguments of `arguments_text` (split by the player's rules) in
-// `folder`, and returns everything it printed on standard output and standard error. Waits
-// at most one second for the program to end once its output has ended; one that runs on is
-// left alone (and reaped in the background).
+// `folder`, and returns everything it printed on standard output and standard error until
+// it ended, the time ran out or the caller called it off. Whatever is left of the program
+// and of everything it started is then killed, so no question leaves a process behind.
 CaptureResult RunAndCapture(const std::string& program, std::string_view arguments_text,
-                            const std::string& folder);
+                            const std::string& folder, const QuestionLimit& limit = {});
 
 // The lines that begin with "ID_", in order.
 std::vector<std::string> ParseIdentify(std::string_view text);
@@ -29,7 +42,8 @@ inline constexpr std::string_view kProbeArguments = "-frames 0 -vo null -ao null
 // The identify run's argument text for `media`, which stays one argument.
 std::string ProbeArguments(const std::string& media);
 
+// The identify run; the lines printed within the limit count.
 MediaProbeResult ProbeMedia(const std::string& player, const std::string& media,
-                            const std::string& folder);
+                            const std::string& folder, const QuestionLimit& limit = {});
 
 }  // namespace orv

@@ -35,6 +35,8 @@ void PlaybackControl::OnStartFailed() {
   view_.SetPlaying(false);
 }
 
+void PlaybackControl::OnStartCalledOff() { AfterPlayerEnded(kStoppedExitCode); }
+
 void PlaybackControl::ActionStopExecute(bool playing) {
   if (!playing) return;
   playlist_mode_ = false;
@@ -43,6 +45,10 @@ void PlaybackControl::ActionStopExecute(bool playing) {
 
 void PlaybackControl::OnPlayerExited(int exit_code) {
   view_.AddOutputLine("...exited, code: " + std::to_string(exit_code));
+  AfterPlayerEnded(exit_code);
+}
+
+void PlaybackControl::AfterPlayerEnded(int exit_code) {
   if (exit_code != 0 && exit_code != kStoppedExitCode) {
     view_.SetPlaying(false);
     if (view_.ShowResultWindow() && view_.ShowResultOnErrorOnly()) view_.ShowOutputWindow();

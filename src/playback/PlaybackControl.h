@@ -33,8 +33,9 @@ class PlaybackView {
   virtual bool ShowResultWindow() const = 0;
   virtual bool ShowResultOnErrorOnly() const = 0;
 
-  // Starts a player, or begins a start that finishes later; false when none started (the
-  // reason has been shown). A later start that fails calls PlaybackControl::OnStartFailed.
+  // Starts a player, or a start that finishes later (then OnStartFailed or
+  // OnStartCalledOff may follow in place of the player's end); false when none started (the
+  // reason has been shown).
   virtual bool PlayMedia(const std::string& media, const std::string& second) = 0;
   virtual void StopPlayer() = 0;
   virtual void SetPlaying(bool playing) = 0;
@@ -57,11 +58,13 @@ class PlaybackControl {
   void ActionStartExecute();
   void ActionStopExecute(bool playing);
   void PlayPlaylistItem();
-  // A start that PlayMedia reported as under way has failed after all (the reason has been
-  // shown): a playlist run ends, and the window is stopped.
-  void OnStartFailed();
   // The player has ended with `exit_code` (read as a signed 32-bit number).
   void OnPlayerExited(int exit_code);
+  // A start under way could not start its player (the reason has been shown): the run ends.
+  void OnStartFailed();
+  // A start under way was stopped before its player ran: as after a stopped player, without
+  // an exit line.
+  void OnStartCalledOff();
   void lbPlaylistDblClick();
 
   bool PlaylistMode() const { return playlist_mode_; }
@@ -70,6 +73,8 @@ class PlaybackControl {
   void SetStartPending(bool pending) { start_pending_ = pending; }
 
  private:
+  void AfterPlayerEnded(int exit_code);
+
   PlaybackView& view_;
   bool playlist_mode_ = false;
   bool start_pending_ = false;

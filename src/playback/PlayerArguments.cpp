@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ArgumentSplit.h"
@@ -41,10 +42,19 @@ std::optional<std::string> FindPlayer(const std::string& program_folder) {
   return std::nullopt;
 }
 
-std::string PlayerVersionFromBanner(std::string_view banner) {
-  banner = banner.substr(0, banner.find_first_of("\r\n"));
+std::string PlayerVersionFromBanner(std::string_view output) {
   constexpr std::string_view kName = "MPlayer ";
-  if (!banner.starts_with(kName)) return {};
+  std::string_view banner;
+  while (!output.empty()) {
+    const size_t end = std::min(output.find_first_of("\r\n"), output.size());
+    const std::string_view line = output.substr(0, end);
+    output.remove_prefix(std::min(end + 1, output.size()));
+    if (line.starts_with(kName)) {
+      banner = line;
+      break;
+    }
+  }
+  if (banner.empty()) return {};
   banner.remove_prefix(kName.size());
   for (const std::string_view end : {", built with", " (C)"}) {
     banner = banner.substr(0, banner.find(end));
@@ -52,12 +62,16 @@ std::string PlayerVersionFromBanner(std::string_view banner) {
   return std::string(Trim(banner));
 }
 
-std::string ReadPlayerVersionOf(const std::string& player, const std::string& folder) {
-  return PlayerVersionFromBanner(RunAndCapture(player, "", folder).text);
+std::string ReadPlayerVersionOf(const std::string& player, const std::string& folder,
+                                const QuestionLimit& limit) {
+  // A banner that came is an answer, even from a player that then hung.
+  return PlayerVersionFromBanner(RunAndCapture(player, "", folder, limit).text);
 }
 
-bool PlayerKnowsAop(const std::string& player, const std::string& folder) {
-  const CaptureResult listing = RunAndCapture(player, "-list-options", folder);
+bool PlayerKnowsAop(const std::string& player, const std::string& folder,
+                    const QuestionLimit& limit) {
+  const CaptureResult listing = RunAndCapture(player, "-list-options", folder, limit);
+  if (listing.started && !listing.answered) return true;
   bool lists_options = false;
   for (const std::string& line : SplitLines(listing.text)) {
     std::string words(Trim(line));

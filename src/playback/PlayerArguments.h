@@ -16,19 +16,27 @@
 #include <string_view>
 #include <vector>
 
+#include "MediaProbe.h"
+
 namespace orv {
 
 // `mplayer` in the program folder when it is there, else the first on PATH.
 std::optional<std::string> FindPlayer(const std::string& program_folder);
 
-// The version in the player's banner: "MPlayer 1.5 (Debian), built with gcc-12 (C) ..."
-// gives "1.5 (Debian)", "MPlayer UNKNOWN-12 (C) 2000-2023 MPlayer Team" gives "UNKNOWN-12".
-std::string PlayerVersionFromBanner(std::string_view banner);
-// Starts the player without arguments and reads the version from its first line.
-std::string ReadPlayerVersionOf(const std::string& player, const std::string& folder);
+// The version in the player's banner, the first line that begins with "MPlayer ":
+// "MPlayer 1.5 (Debian), built with gcc-12 (C) ..." gives "1.5 (Debian)",
+// "MPlayer UNKNOWN-12 (C) 2000-2023 MPlayer Team" gives "UNKNOWN-12". Other lines may come
+// first (on a user's first run the player reports the config file it creates).
+std::string PlayerVersionFromBanner(std::string_view output);
+// Starts the player without arguments and reads the version from its banner; empty when
+// the banner did not come within the limit.
+std::string ReadPlayerVersionOf(const std::string& player, const std::string& folder,
+                                const QuestionLimit& limit = {});
 
-// Whether the player still accepts "-aop" (asks its option list; about 150 ms).
-bool PlayerKnowsAop(const std::string& player, const std::string& folder);
+// Whether the player still accepts "-aop" (asks its option list; about 150 ms). A player
+// that does not answer within the limit is taken to know it: the text stays as designed.
+bool PlayerKnowsAop(const std::string& player, const std::string& folder,
+                    const QuestionLimit& limit = {});
 
 struct PlayerArgumentList {
   std::vector<std::string> arguments;  // what the player receives

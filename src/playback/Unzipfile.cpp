@@ -185,28 +185,20 @@ ZipSubtitleResult ExtractZipSubtitle(const std::string& archive, const std::stri
 }
 
 SubtitleUnpacker::~SubtitleUnpacker() {
-  Wait();
-  // Only this run's player used them, and it has ended or is being stopped.
+  // Only this run's players used them, and they have ended or are being stopped.
   for (const std::string& path : unpacked_) ::unlink(path.c_str());
 }
 
-void SubtitleUnpacker::Wait() {
-  if (thread_.joinable()) thread_.join();
-}
-
-void SubtitleUnpacker::Start(const std::string& archive, const std::string& temp_folder,
-                             Done done) {
-  Wait();
-  thread_ = std::thread([this, archive, temp_folder, done = std::move(done)] {
-    ZipSubtitleResult result = ExtractZipSubtitle(archive, temp_folder);
-    if (!result.path.empty()) {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (std::find(unpacked_.begin(), unpacked_.end(), result.path) == unpacked_.end()) {
-        unpacked_.push_back(result.path);
-      }
+ZipSubtitleResult SubtitleUnpacker::Extract(const std::string& archive,
+                                            const std::string& temp_folder) {
+  ZipSubtitleResult result = ExtractZipSubtitle(archive, temp_folder);
+  if (!result.path.empty()) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (std::find(unpacked_.begin(), unpacked_.end(), result.path) == unpacked_.end()) {
+      unpacked_.push_back(result.path);
     }
-    done(std::move(result));
-  });
+  }
+  return result;
 }
 
 }  // namespace orv

@@ -5,11 +5,9 @@
 #include <unzip.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CommandLine.h"
@@ -80,25 +78,20 @@ class TUnZipFile {
 // `temp_folder` and returns its path there; an empty path when there is none.
 ZipSubtitleResult ExtractZipSubtitle(const std::string& archive, const std::string& temp_folder);
 
-// Unpacks subtitles on a thread of its own, so that the caller's thread goes on answering,
-// and removes every subtitle it unpacked when it is destroyed, at the program's end.
+// Unpacks subtitles for the starts of one run and removes every subtitle it unpacked when it
+// is destroyed, at the program's end. Starts are prepared off the window's thread, so
+// unpacking may run on any thread.
 class SubtitleUnpacker {
  public:
-  using Done = std::function<void(ZipSubtitleResult)>;
-
   SubtitleUnpacker() = default;
   ~SubtitleUnpacker();
   SubtitleUnpacker(const SubtitleUnpacker&) = delete;
   SubtitleUnpacker& operator=(const SubtitleUnpacker&) = delete;
 
-  // Runs ExtractZipSubtitle(archive, temp_folder) and then `done` with its result, both on
-  // the unpacker's thread. A previous unpacking is waited for first.
-  void Start(const std::string& archive, const std::string& temp_folder, Done done);
-  // Waits for a running unpacking.
-  void Wait();
+  // ExtractZipSubtitle(archive, temp_folder), remembering what it unpacked.
+  ZipSubtitleResult Extract(const std::string& archive, const std::string& temp_folder);
 
  private:
-  std::thread thread_;
   std::mutex mutex_;
   std::vector<std::string> unpacked_;  // guarded by mutex_
 };

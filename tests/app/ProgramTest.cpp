@@ -1,6 +1,7 @@
 // The real program, started as a user would, in a program folder of its own.
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include <chrono>
@@ -8,8 +9,10 @@
 #include <fstream>
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ChildProcesses.h"
 #include "IniFile.h"
 #include "Subprocess.h"
 #include "TempFolder.h"
@@ -125,6 +128,41 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpError{"MissingMedia", {"/nonexistent.avi", "-start"}, false, "/nonexistent.avi"},
         StartUpError{"UnreadablePlaylist", {"/m/b.avi"}, true, "/m/old.avi"}),
     [](const ::testing::TestParamInfo<StartUpError>& row) { return std::string(row.param.name); });
+
+TEST(ProgramWithAPlayerTest, ASignalClosesTheWindowWhileThePlayerLeavesItsQuestionsUnanswered) {
+  TempFolder temp;
+  const std::string program = temp.Path() + "program/";
+  fs::create_directories(program);
+  fs::copy_file(ORV_PROGRAM, program + "orv");
+  // The player in the program folder comes first; this one never answers a question.
+  const std::string player =
+      temp.Write("program/mplayer", std::string("#!/bin/sh\nexec '") + FAKE_PLAYER + "' \"$@\"\n");
+  ASSERT_EQ(::chmod(player.c_str(), 0755), 0);
+  const std::string log = temp.File("player.log");
+  ::setenv("FAKE_PLAYER_QUESTIONS", "hang", 1);
+  ::setenv("FAKE_PLAYER_LOG", log.c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("USERPROFILE", (temp.Path() + "profile").c_str(), 1);
+  // A custom volume needs the player's option list, expand needs the probe.
+  temp.Write("program/orv.ini", "[Audio]\r\nCustomVolume=1\r\n[Video]\r\nExpand=1\r\n");
+  const std::string media = temp.Write("a.avi", "not really a film");
+
+  int error = 0;
+  auto orv = Subprocess::Start({program + "orv", {media, "-start"}, program, 0}, &error);
+  ASSERT_NE(orv, nullptr) << error;
+  ASSERT_TRUE(CatchesSignal(orv->pid(), SIGTERM));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the questions are out
+  orv->Signal(SIGTERM);
+  // The stop's grace and a second to spare.
+  const std::optional<int> code = orv->Wait(2500);
+  ::unsetenv("FAKE_PLAYER_QUESTIONS");
+  ::unsetenv("FAKE_PLAYER_LOG");
+  ASSERT_TRUE(code.has_value()) << "the window did not close";
+  EXPECT_EQ(*code, 0);
+  EXPECT_FALSE(testing::LoggedPids(log).empty());
+  EXPECT_THAT(testing::LoggedPidsStillRunning(log, std::chrono::milliseconds(500)),
+              ::testing::IsEmpty());
+}
 
 }  // namespace
 }  // namespace orv

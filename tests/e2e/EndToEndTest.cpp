@@ -118,7 +118,10 @@ TEST_F(EndToEndTest, StopMidPlayLeavesNoPlayer) {
   w.ActionPlToggle->trigger();  // play the file, not the playlist
   w.ActionStart->trigger();
   ASSERT_TRUE(w.Playing());
-  QTest::qWait(800);
+  // The player starts once its questions are answered; then it plays for a moment.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Output().front().startsWith(QStringLiteral("commandline:")); }, 10000));
+  QTest::qWait(500);
   EXPECT_THAT(testing::RunningChildren(), ::testing::Contains("(mplayer)"));
   w.ActionStop->trigger();
   WaitForRun(10000);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -71,7 +72,7 @@ class RecordingSink : public PlayerOutputSink {
     code_ = exit_code;
     changed_.notify_all();
   }
-  int WaitForExit(std::chrono::seconds limit = 20s) {
+  int WaitForExit(std::chrono::milliseconds limit = 20s) {
     std::unique_lock lock(mutex_);
     EXPECT_TRUE(changed_.wait_for(lock, limit, [this] { return exited_; })) << "no end";
     return code_;
@@ -158,6 +159,65 @@ TEST(PlayerProcessTest, AKilledPlayerReports128PlusTheSignal) {
   auto player = StartFake(sink, {"sleep:10000"});
   ::kill(player->pid(), SIGKILL);
   EXPECT_EQ(sink.WaitForExit(), 128 + SIGKILL);
+}
+
+// A player that runs the stand-in as its child rather than becoming it, logging every run.
+class WrappedPlayerTest : public ::testing::Test {
+ protected:
+  WrappedPlayerTest() {
+    wrapper_ = temp_.Write("mplayer", std::string("#!/bin/sh\n'") + FAKE_PLAYER +
+                                          "' \"$@\" &\nwait\necho wrapper-ended\nexit 3\n");
+    ::chmod(wrapper_.c_str(), 0755);
+    ::setenv("FAKE_PLAYER_LOG", log_.c_str(), 1);
+  }
+  ~WrappedPlayerTest() override { ::unsetenv("FAKE_PLAYER_LOG"); }
+
+  std::unique_ptr<PlayerProcess> Start(RecordingSink& sink, std::vector<std::string> commands) {
+    auto player = PlayerProcess::Start({wrapper_, std::move(commands), "/", 0}, sink).player;
+    EXPECT_NE(player, nullptr);
+    for (int i = 0; i < 300 && sink.Lines().empty(); ++i) std::this_thread::sleep_for(10ms);
+    return player;
+  }
+  std::vector<pid_t> StillRunning() { return testing::LoggedPidsStillRunning(log_, 500ms); }
+
+  static constexpr auto kGrace = PlayerProcess::kStopGrace;
+  TempFolder temp_;
+  std::string wrapper_;
+  std::string log_ = temp_.File("player.log");
+};
+
+TEST_F(WrappedPlayerTest, StopEndsTheWholeGroupThoughTheChildIgnoresTheSignal) {
+  RecordingSink sink;
+  auto player = Start(sink, {"ignore-term", "out:ready\\n", "sleep:20000"});
+  const auto start = std::chrono::steady_clock::now();
+  player->Stop();
+  EXPECT_EQ(sink.WaitForExit(kGrace + 500ms), kStoppedExitCode);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kGrace + 500ms);
+  player.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kGrace + 1s);
+  EXPECT_THAT(StillRunning(), ::testing::IsEmpty());
+}
+
+TEST_F(WrappedPlayerTest, DroppingAPlayerEndsItWithinTheGrace) {
+  RecordingSink sink;
+  auto player = Start(sink, {"ignore-term", "out:ready\\n", "sleep:20000"});
+  const auto start = std::chrono::steady_clock::now();
+  player.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kGrace + 1s);
+  EXPECT_EQ(sink.WaitForExit(1s), kStoppedExitCode);
+  EXPECT_THAT(StillRunning(), ::testing::IsEmpty());
+}
+
+TEST_F(WrappedPlayerTest, TheEndIsReportedWhenThePlayerEndsThoughItsChildHoldsTheOutput) {
+  // The wrapper gives up waiting at once and ends; its child runs on with the pipe.
+  wrapper_ = temp_.Write("mplayer", std::string("#!/bin/sh\n'") + FAKE_PLAYER +
+                                        "' \"$@\" &\nsleep 0.2\necho wrapper-ended\nexit 3\n");
+  RecordingSink sink;
+  auto player = Start(sink, {"out:child\\n", "sleep:20000"});
+  EXPECT_EQ(sink.WaitForExit(2s), 3);
+  EXPECT_THAT(sink.Lines(), ElementsAre("child", "wrapper-ended"));
+  player.reset();
+  EXPECT_THAT(StillRunning(), ::testing::IsEmpty());
 }
 
 size_t CountEntries(const char* folder) {

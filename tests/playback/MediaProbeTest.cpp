@@ -1,10 +1,12 @@
 #include "MediaProbe.h"
 
 #include <chrono>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ChildProcesses.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
 #include "TempFolder.h"
@@ -16,6 +18,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::TempFolder;
+using namespace std::chrono_literals;
 
 TEST(ParseIdentifyTest, KeepsOnlyLinesThatBeginWithId) {
   EXPECT_THAT(ParseIdentify("MPlayer 1.5\nID_VIDEO_WIDTH=720\r\nnoise\rID_VIDEO_HEIGHT=576\r"
@@ -78,6 +81,45 @@ TEST(RunAndCaptureTest, WaitsAtMostASecondForAPlayerThatRunsOn) {
   EXPECT_TRUE(capture.started);
   EXPECT_EQ(capture.text, "ID_A=1\n");
   EXPECT_LT(elapsed, std::chrono::seconds(3));
+}
+
+TEST(RunAndCaptureTest, AProgramThatDoesNotAnswerInTimeIsEndedWithWhatItStarted) {
+  TempFolder folder;
+  const std::string pids = folder.File("pids");
+  // The helper it starts keeps the output open after the program itself has ended.
+  const struct {
+    const char* script;
+  } cases[] = {
+      {"sleep 5 & echo $! >'%p'; echo ID_A=1; sleep 5"},
+      {"sleep 5 & echo $! >'%p'; echo ID_A=1"},
+  };
+  for (const auto& c : cases) {
+    std::string script = c.script;
+    script.replace(script.find("%p"), 2, pids);
+    const auto start = std::chrono::steady_clock::now();
+    const CaptureResult capture =
+        RunAndCapture("/bin/sh", "-c \"" + script + "\"", "/", {500ms, {}});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << script;
+    EXPECT_TRUE(capture.started);
+    EXPECT_FALSE(capture.answered) << script;
+    EXPECT_EQ(capture.text, "ID_A=1\n");
+    EXPECT_THAT(testing::LoggedPidsStillRunning(pids, 500ms), IsEmpty()) << script;
+  }
+}
+
+TEST(RunAndCaptureTest, TheCallerCanCallTheQuestionOff) {
+  std::stop_source stop;
+  std::thread caller([&] {
+    std::this_thread::sleep_for(100ms);
+    stop.request_stop();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const CaptureResult capture =
+      RunAndCapture("/bin/sh", "-c \"echo ID_A=1; sleep 5\"", "/", {10s, stop.get_token()});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_FALSE(capture.answered);
+  EXPECT_EQ(capture.text, "ID_A=1\n");
+  caller.join();
 }
 
 }  // namespace

@@ -186,5 +186,25 @@ TEST_F(PlaybackControlTest, DoubleClickCopiesAFileRowAndIgnoresADvdRow) {
   EXPECT_TRUE(view_.played.empty());
 }
 
+TEST_F(PlaybackControlTest, AStartThatEndsBeforeItsPlayerRanEndsTheRun) {
+  Rows({"/a", "/b"});
+  view_.current = 0;
+  control_.ActionStartExecute();
+  control_.OnStartFailed();
+  EXPECT_FALSE(view_.playing);
+  EXPECT_FALSE(control_.PlaylistMode());
+
+  // Called off by Stop: as after a stopped player, without an exit line.
+  view_.shutdown = true;
+  view_.countdown_ok = false;
+  control_.ActionStartExecute();
+  control_.ActionStopExecute(true);
+  control_.OnStartCalledOff();
+  EXPECT_THAT(view_.played, ElementsAre("/a", "/a"));
+  EXPECT_FALSE(view_.playing);
+  EXPECT_EQ(view_.countdown, PlaybackControl::kCountdownSeconds);
+  EXPECT_TRUE(view_.output.empty());
+}
+
 }  // namespace
 }  // namespace orv

@@ -2,17 +2,128 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ArgumentSplit.h"
+#include "ChildProcesses.h"
+#include "PlayerQuestions.h"
 #include "TempFolder.h"
 
 namespace orv {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using testing::TempFolder;
+using namespace std::chrono_literals;
+
+TEST(PlayerVersionFromBannerTest, TakesTheLineThatCarriesTheBanner) {
+  const struct {
+    const char* output;
+    const char* version;
+  } cases[] = {
+      {"MPlayer 1.5 (Debian), built with gcc-12 (C) 2000-2023 MPlayer Team\nUsage: ...\n",
+       "1.5 (Debian)"},
+      {"MPlayer UNKNOWN-12 (C) 2000-2023 MPlayer Team\r\n", "UNKNOWN-12"},
+      // A user's first run: the player first reports the config file it creates.
+      {"Creating config file: /home/u/.mplayer/config\nMPlayer 1.5 (Debian), built with gcc-12 "
+       "(C) 2000-2023 MPlayer Team\n",
+       "1.5 (Debian)"},
+      {"Creating config file: /home/u/.mplayer/config\r\nMPlayer 1.4 (C) 2000-2019\r\n", "1.4"},
+      {"mplayer: not found\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlayerVersionFromBanner(c.output), c.version) << c.output;
+}
+
+// The stand-in player, set to hang on every question, logging its runs.
+class HangingPlayerTest : public ::testing::Test {
+ protected:
+  HangingPlayerTest() {
+    ::setenv("FAKE_PLAYER_QUESTIONS", "hang", 1);
+    ::setenv("FAKE_PLAYER_LOG", log_.c_str(), 1);
+  }
+  ~HangingPlayerTest() override {
+    ::unsetenv("FAKE_PLAYER_QUESTIONS");
+    ::unsetenv("FAKE_PLAYER_LOG");
+  }
+  TempFolder temp_;
+  std::string log_ = temp_.File("player.log");
+};
+
+TEST_F(HangingPlayerTest, AQuestionWithoutAnswerIsNoAnswerAndLeavesNoProcess) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(PlayerKnowsAop(FAKE_PLAYER, "/"));  // the text stays as designed
+  EXPECT_EQ(ReadPlayerVersionOf(FAKE_PLAYER, "/"), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  EXPECT_EQ(testing::LoggedPids(log_).size(), 2u);
+  EXPECT_THAT(testing::LoggedPidsStillRunning(log_, 500ms), IsEmpty());
+}
+
+TEST_F(HangingPlayerTest, GoingAwayCallsOffTheQuestionUnderWay) {
+  std::optional<PlayerQuestions> questions(std::in_place, FAKE_PLAYER, "/");
+  questions->Ask();
+  std::this_thread::sleep_for(100ms);
+  const auto start = std::chrono::steady_clock::now();
+  questions.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_THAT(testing::LoggedPidsStillRunning(log_, 500ms), IsEmpty());
+
+  // Whoever waits for an answer can call the wait off too.
+  PlayerQuestions asked(FAKE_PLAYER, "/");
+  std::stop_source stop;
+  std::thread caller([&] {
+    std::this_thread::sleep_for(100ms);
+    stop.request_stop();
+  });
+  const auto waiting = std::chrono::steady_clock::now();
+  EXPECT_TRUE(asked.KnowsAop(stop.get_token()));
+  EXPECT_LT(std::chrono::steady_clock::now() - waiting, 800ms);
+  caller.join();
+}
+
+TEST(PlayerQuestionsTest, AsksOnceAndSharesTheAnswers) {
+  TempFolder temp;
+  const std::string log = temp.File("player.log");
+  ::setenv("FAKE_PLAYER_LOG", log.c_str(), 1);
+  std::mutex mutex;
+  std::condition_variable told;
+  std::optional<std::string> version;
+  {
+    PlayerQuestions questions(FAKE_PLAYER, "/", [&](const std::string& v) {
+      std::lock_guard lock(mutex);
+      version = v;
+      told.notify_all();
+    });
+    std::atomic<int> yes{0};
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 4; ++i) {
+      askers.emplace_back([&] {
+        questions.Ask();
+        if (questions.KnowsAop()) ++yes;
+      });
+    }
+    for (std::thread& asker : askers) asker.join();
+    EXPECT_EQ(yes, 4);  // the stand-in lists no options, like an old player
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(told.wait_for(lock, 5s, [&] { return version.has_value(); }));
+    EXPECT_EQ(*version, "fake-1.0");
+  }
+  ::unsetenv("FAKE_PLAYER_LOG");
+  std::ifstream in(log);
+  std::vector<std::string> runs;
+  for (std::string line; std::getline(in, line);) {
+    const size_t space = line.find(' ');
+    runs.push_back(space == std::string::npos ? "" : line.substr(space + 1));
+  }
+  EXPECT_THAT(runs, ::testing::UnorderedElementsAre("-list-options", "")) << "asked once each";
+}
 
 TEST(AudioPluginFiltersTest, MapsEachPlugInOntoAFilter) {
   const struct {

@@ -91,26 +91,18 @@ TEST_F(ExtractZipSubtitleTest, AMemberTooLargeForASubtitleIsRefusedWhole) {
   EXPECT_FALSE(fs::exists(temp_ + "movie.srt"));
 }
 
-TEST_F(ExtractZipSubtitleTest, TheUnpackerWorksOnItsOwnThreadAndRemovesItsFilesAtTheEnd) {
+TEST_F(ExtractZipSubtitleTest, TheUnpackerRemovesWhatItUnpackedAtTheEnd) {
   WriteZip(archive_, {{"movie.srt", "subtitle"}});
   root_.Write("other.srt", "not unpacked here");
   {
     SubtitleUnpacker unpacker;
     for (int round = 0; round < 2; ++round) {
-      std::promise<std::pair<ZipSubtitleResult, std::thread::id>> finished;
-      unpacker.Start(archive_, temp_, [&finished](ZipSubtitleResult result) {
-        finished.set_value({std::move(result), std::this_thread::get_id()});
-      });
-      const auto [result, thread] = finished.get_future().get();
+      const ZipSubtitleResult result = unpacker.Extract(archive_, temp_);
       EXPECT_EQ(result.error, "");
       EXPECT_EQ(result.path, temp_ + "movie.srt");
-      EXPECT_NE(thread, std::this_thread::get_id());
       EXPECT_EQ(TempFolder::Read(temp_ + "movie.srt"), "subtitle");
     }
-    std::promise<ZipSubtitleResult> failed;
-    unpacker.Start(root_.File("missing.zip"), temp_,
-                   [&failed](ZipSubtitleResult result) { failed.set_value(std::move(result)); });
-    EXPECT_NE(failed.get_future().get().error, "");
+    EXPECT_NE(unpacker.Extract(root_.File("missing.zip"), temp_).error, "");
   }
   EXPECT_FALSE(fs::exists(temp_ + "movie.srt"));
   EXPECT_TRUE(fs::exists(root_.File("other.srt")));

@@ -3,9 +3,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv::testing {
@@ -36,6 +39,40 @@ inline std::vector<std::string> RunningChildren() {
     if (child.state != 'Z') names.push_back(child.name);
   }
   return names;
+}
+
+// Whether a process still runs; a zombie has ended.
+inline bool ProcessRuns(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] != 'Z';
+}
+
+// The pids a stand-in player wrote into its log ($FAKE_PLAYER_LOG), one run a line.
+inline std::vector<pid_t> LoggedPids(const std::string& log) {
+  std::vector<pid_t> pids;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    pid_t pid = 0;
+    if (words >> pid) pids.push_back(pid);
+  }
+  return pids;
+}
+
+// The logged processes that still run after waiting up to `limit` for them to end.
+inline std::vector<pid_t> LoggedPidsStillRunning(
+    const std::string& log, std::chrono::milliseconds limit = std::chrono::milliseconds(0)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    std::vector<pid_t> running;
+    for (const pid_t pid : LoggedPids(log)) {
+      if (ProcessRuns(pid)) running.push_back(pid);
+    }
+    if (running.empty() || std::chrono::steady_clock::now() >= deadline) return running;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace orv::testing

@@ -14,6 +14,10 @@
 //   exit:N        end with exit code N (default 0)
 // Started with "-list-options" it prints nothing, and without arguments only its banner,
 // whatever the script says.
+// Two more variables shape it:
+//   $FAKE_PLAYER_LOG        a file to which each run appends "<pid> <arguments>"
+//   $FAKE_PLAYER_QUESTIONS  "hang": asked its version, its options or to identify a file, it
+//                           prints nothing, ignores SIGTERM and runs on for 20 seconds
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -62,10 +66,33 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
+bool IsQuestion(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments.front() == "-list-options") return true;
+  for (const std::string& argument : arguments) {
+    if (argument == "-identify") return true;
+  }
+  return false;
+}
+
+void Log(const std::vector<std::string>& arguments) {
+  const char* log = std::getenv("FAKE_PLAYER_LOG");
+  if (log == nullptr) return;
+  std::string line = std::to_string(::getpid());
+  for (const std::string& argument : arguments) line += " " + argument;
+  std::ofstream(log, std::ios::app) << line << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  Log(arguments);
+  const char* questions = std::getenv("FAKE_PLAYER_QUESTIONS");
+  if (questions != nullptr && std::string(questions) == "hang" && IsQuestion(arguments)) {
+    ::signal(SIGTERM, SIG_IGN);
+    ::sleep(20);
+    return 0;
+  }
   // Asked for its options, it lists none, like an old player; started without arguments,
   // it shows its banner, whatever the script says.
   if (!arguments.empty() && arguments.front() == "-list-options") return 0;

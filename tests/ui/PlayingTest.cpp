@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
 
 #include <gmock/gmock.h>
@@ -34,14 +37,55 @@ class RecordingPowerOff : public PowerOff {
   int calls = 0;
 };
 
+// The longest time the window's event loop went without running a 5 ms timer.
+class StallWatch {
+ public:
+  StallWatch() {
+    QObject::connect(&ticks_, &QTimer::timeout, [this] {
+      longest_ = std::max(longest_, clock_.elapsed() - last_);
+      last_ = clock_.elapsed();
+    });
+    clock_.start();
+    ticks_.start(5);
+  }
+  qint64 LongestMs() const { return std::max(longest_, clock_.elapsed() - last_); }
+
+ private:
+  QTimer ticks_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
+};
+
 class PlayingTest : public MainWindowTest {
  protected:
   PlayingTest() {
     player_ = FAKE_PLAYER;
     countdown_ = &form_;
     power_off_ = &power_;
+    ::setenv("FAKE_PLAYER_LOG", log_.c_str(), 1);
   }
-  ~PlayingTest() override { ::unsetenv("FAKE_PLAYER_SCRIPT"); }
+  ~PlayingTest() override {
+    for (const char* name : {"FAKE_PLAYER_SCRIPT", "FAKE_PLAYER_LOG", "FAKE_PLAYER_QUESTIONS"}) {
+      ::unsetenv(name);
+    }
+  }
+
+  // A player that runs the stand-in as its child and is still there after it.
+  void UseWrapper() {
+    player_ = temp_.Write("program/mplayer", std::string("#!/bin/sh\n'") + FAKE_PLAYER +
+                                                 "' \"$@\"\necho wrapper-ended\n");
+    ::chmod(player_.c_str(), 0755);
+  }
+  bool OutputHas(const QString& line) const { return Output().contains(line); }
+  // How long an action takes on the window's own thread.
+  template <typename Action>
+  static qint64 MsFor(Action action) {
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    return clock.elapsed();
+  }
 
   void Script(const std::string& commands) {
     ::setenv("FAKE_PLAYER_SCRIPT", temp_.Write("script", commands).c_str(), 1);
@@ -58,7 +102,108 @@ class PlayingTest : public MainWindowTest {
 
   TCountdownForm form_;
   RecordingPowerOff power_;
+  std::string log_ = temp_.File("player.log");
 };
+
+constexpr qint64 kGraceMs = 1500;  // how long a stopped player may take before it is killed
+
+TEST_F(PlayingTest, APlayerThatNeverAnswersItsQuestionsLeavesTheWindowAnswering) {
+  ::setenv("FAKE_PLAYER_QUESTIONS", "hang", 1);
+  Script("out:playing\\n\nexit:0\n");
+  // A custom volume needs the player's option list, expand needs the probe.
+  temp_.Write("program/orv.ini", "[Audio]\r\nCustomVolume=1\r\n[Video]\r\nExpand=1\r\n");
+  StallWatch stalls;
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  w.ActionStart->trigger();  // before the version reader has even begun
+  ASSERT_TRUE(WaitUntilStopped(10000));
+  EXPECT_LT(stalls.LongestMs(), 200);
+  // Without an answer the player gets the text as designed.
+  EXPECT_TRUE(Output().front().contains(QStringLiteral(" -aop \"list=volume:volume=")));
+  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 0"));
+  EXPECT_LT(MsFor([&] { Destroy(); }), kGraceMs + 1000);
+  EXPECT_THAT(testing::LoggedPidsStillRunning(log_, std::chrono::milliseconds(500)),
+              ::testing::IsEmpty());
+}
+
+TEST_F(PlayingTest, StopCallsOffAStartThatWaitsForThePlayersAnswer) {
+  ::setenv("FAKE_PLAYER_QUESTIONS", "hang", 1);
+  Script("out:playing\\n\nsleep:20000\n");
+  temp_.Write("program/orv.ini", "[Video]\r\nExpand=1\r\n");
+  StallWatch stalls;
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  w.ActionStart->trigger();
+  EXPECT_TRUE(w.Playing());
+  EXPECT_TRUE(w.ActionStop->isVisible());
+  QTest::qWait(200);
+  QElapsedTimer stopping;
+  stopping.start();
+  w.ActionStop->trigger();
+  ASSERT_TRUE(WaitUntilStopped(kGraceMs + 500));
+  EXPECT_LT(stopping.elapsed(), kGraceMs + 500);
+  EXPECT_TRUE(w.btnStart->isEnabled());
+  EXPECT_FALSE(OutputHas(QStringLiteral("playing")));  // the player never started
+  // The questions still out are ended when their time is up.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return testing::LoggedPidsStillRunning(log_).empty(); },
+                              static_cast<int>(kPlayerQuestionTime.count()) + 1000));
+  EXPECT_LT(stalls.LongestMs(), 200);
+  EXPECT_LT(MsFor([&] { Destroy(); }), kGraceMs + 1000);
+}
+
+TEST_F(PlayingTest, StopEndsAPlayerWhoseChildIgnoresTheSignal) {
+  UseWrapper();
+  Script("ignore-term\nout:playing\\n\nsleep:20000\n");
+  StallWatch stalls;
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  w.ActionStart->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return OutputHas(QStringLiteral("playing")); }, 5000));
+  QElapsedTimer stopping;
+  stopping.start();
+  w.ActionStop->trigger();
+  ASSERT_TRUE(WaitUntilStopped(kGraceMs + 500));
+  EXPECT_LT(stopping.elapsed(), kGraceMs + 500);
+  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 255"));
+  EXPECT_TRUE(w.btnStart->isEnabled());
+  EXPECT_LT(stalls.LongestMs(), 200);
+  EXPECT_THAT(testing::LoggedPidsStillRunning(log_, std::chrono::milliseconds(500)),
+              ::testing::IsEmpty());
+  EXPECT_LT(MsFor([&] { Destroy(); }), kGraceMs + 1000);
+}
+
+TEST_F(PlayingTest, ClosingEndsAPlayerWhoseChildIgnoresTheSignal) {
+  UseWrapper();
+  Script("ignore-term\nout:playing\\n\nsleep:20000\n");
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  w.ActionStart->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return OutputHas(QStringLiteral("playing")); }, 5000));
+  EXPECT_LT(MsFor([&] { Destroy(); }), kGraceMs + 1000);
+  EXPECT_TRUE(testing::RunningChildren().empty());
+  // A killed process takes a moment to be gone.
+  EXPECT_THAT(testing::LoggedPidsStillRunning(log_, std::chrono::milliseconds(500)),
+              ::testing::IsEmpty());
+}
+
+TEST_F(PlayingTest, ThePlayersOptionListIsAskedOncePerRun) {
+  Script("out:playing\\n\nexit:0\n");
+  temp_.Write("program/orv.ini", "[Audio]\r\nCustomVolume=1\r\n");
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  w.ActionStart->trigger();  // the first start and the version reader both need the answer
+  ASSERT_TRUE(WaitUntilStopped());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return w.windowTitle().endsWith(QStringLiteral("MPlayer fake-1.0")); }, 5000));
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped());
+  std::ifstream log(log_);
+  int asked = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line.ends_with(" -list-options")) ++asked;
+  }
+  EXPECT_EQ(asked, 1);
+}
 
 TEST_F(PlayingTest, AFailedPlayerStopsTheRunAndShowsTheOutput) {
   Script("out:Cannot open the file\\n\nexit:1\n");

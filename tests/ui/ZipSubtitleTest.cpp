@@ -77,9 +77,11 @@ TEST_F(ZipSubtitleTest, ThePlayerStartsOnceTheSubtitleIsUnpackedAndItGoesWithThe
   ticks.start(5);
   w.ActionStart->trigger();
   // The start has returned to the event loop before the player runs.
-  EXPECT_FALSE(w.Playing());
+  EXPECT_TRUE(w.ResultForm()->Memo()->toPlainText().isEmpty());
   EXPECT_FALSE(w.btnStart->isEnabled());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Playing(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return w.ResultForm()->Memo()->toPlainText().startsWith(QStringLiteral("commandline")); },
+      10000));
   ticks.stop();
   ASSERT_TRUE(WaitUntilStopped());
   EXPECT_THAT(Output(), ::testing::IsSupersetOf({QStringLiteral("arg:-sub"),

@@ -79,7 +79,11 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A group of its own: a stop reaches the player's helpers too, and a terminal's Ctrl+C
+  // reaches only us, who stop the player the orderly way.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   // The child changes its folder before it starts the program, so a relative program path
   // is made absolute here first.
@@ -118,6 +122,7 @@ Subprocess::Subprocess(pid_t pid, int output, int input, int pidfd)
 
 Subprocess::~Subprocess() {
   if (pid_ > 0) {
+    SignalGroup(SIGKILL);
     Signal(SIGKILL);
     Wait(-1);
   }
@@ -126,32 +131,19 @@ Subprocess::~Subprocess() {
   CloseIfOpen(pidfd_);
 }
 
-bool Subprocess::ReadAll(std::string& text) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(output_, buffer, sizeof buffer);
-    if (got > 0) {
-      text.append(buffer, static_cast<size_t>(got));
-    } else if (got == 0) {
-      return true;
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
-}
-
 std::optional<int> Subprocess::Wait(int timeout_ms) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     {
       std::lock_guard lock(mutex_);
-      if (reaped_) return std::nullopt;
+      if (reaped_) return exit_code_;
       int status = 0;
       const pid_t done = ::waitpid(pid_, &status, WNOHANG);
       if (done == pid_ || (done < 0 && errno == ECHILD)) {
         reaped_ = true;
-        return done == pid_ ? ExitCodeOf(status) : 255;
+        exit_code_ = done == pid_ ? ExitCodeOf(status) : 255;
+        return exit_code_;
       }
     }
     int wait_ms = 20;
@@ -172,20 +164,28 @@ std::optional<int> Subprocess::Wait(int timeout_ms) {
   }
 }
 
+std::optional<int> Subprocess::Ended() {
+  std::lock_guard lock(mutex_);
+  if (reaped_) return exit_code_;
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return errno == ECHILD ? std::optional<int>(255) : std::nullopt;
+  }
+  if (info.si_pid != pid_) return std::nullopt;  // still running
+  return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+}
+
 void Subprocess::Signal(int signal) {
   std::lock_guard lock(mutex_);
   if (!reaped_) ::kill(pid_, signal);
 }
 
-void Subprocess::Abandon() {
+void Subprocess::SignalGroup(int signal) {
+  // The group's id is the child's pid; while the child is not reaped nobody else can get
+  // it. Once reaped, the group is only signalled while members of it still run (a pid in
+  // use as a group id is not handed out again).
   std::lock_guard lock(mutex_);
-  if (reaped_) return;
-  reaped_ = true;
-  std::thread([pid = pid_] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  ::kill(-pid_, signal);
 }
 
 }  // namespace orv
