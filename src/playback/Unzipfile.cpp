@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "FileIo.h"
 #include "PathRules.h"
@@ -28,6 +29,17 @@ bool IsSafeMemberName(std::string_view name) {
     start = end + 1;
   }
   return true;
+}
+
+// The archive is opened the way every file is read (a FIFO or a device named like an archive
+// never holds the window); minizip then reads it through the C library as usual.
+voidpf OpenArchive(voidpf, const void* filename, int) {
+  int error = 0;
+  FileHandle fd = OpenForReading(static_cast<const char*>(filename), &error);
+  if (!fd) return nullptr;
+  FILE* file = ::fdopen(fd.get(), "rb");
+  if (file != nullptr) fd.Release();
+  return file;
 }
 
 }  // namespace
@@ -56,7 +68,10 @@ size_t TUnZipFileStream::Read(char* buffer, size_t count) {
 }
 
 std::unique_ptr<TUnZipFile> TUnZipFile::Open(const std::string& path, std::string* error) {
-  const unzFile archive = unzOpen64(path.c_str());
+  zlib_filefunc64_def functions{};
+  fill_fopen64_filefunc(&functions);
+  functions.zopen64_file = OpenArchive;
+  const unzFile archive = unzOpen2_64(path.c_str(), &functions);
   if (archive == nullptr) {
     *error = "Cannot open the archive " + path + ".";
     return nullptr;
