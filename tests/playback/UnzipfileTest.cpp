@@ -1,5 +1,7 @@
 #include "Unzipfile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -94,6 +97,17 @@ TEST_F(ExtractZipSubtitleTest, UnreadableArchivesAreErrors) {
 
   // A folder in the member's name that the temp folder lacks.
   EXPECT_NE(Extract({{"subs/movie.srt", "x"}}).error, "");
+
+  // A FIFO or a device named like an archive is refused at once.
+  ASSERT_EQ(::mkfifo(root_.File("fifo.zip").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", root_.File("zero.zip").c_str()), 0);
+  for (const char* name : {"fifo.zip", "zero.zip"}) {
+    const std::optional<std::string> error =
+        testing::RunInChild([&] { return ExtractZipSubtitle(root_.File(name), temp_).error; },
+                            false, std::chrono::seconds(5));
+    ASSERT_TRUE(error.has_value()) << name << " held the reader";
+    EXPECT_NE(*error, "") << name;
+  }
 }
 
 TEST_F(ExtractZipSubtitleTest, NothingIsWrittenOutsideTheTempFolder) {
