@@ -1,6 +1,8 @@
 #include "IniFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "FileIo.h"
 #include "Text.h"
@@ -23,24 +25,108 @@ std::string DataFileReadError(const std::string& path) {
   return UnreadableDataFileMessage(path, error);
 }
 
-size_t IniFile::CaseInsensitiveHash::operator()(std::string_view text) const {
-  size_t hash = 14695981039346656037ULL;
+namespace {
+
+char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+uint64_t FoldedHash(std::string_view text) {
+  uint64_t hash = 14695981039346656037ULL;
   for (const char c : text) {
-    hash ^= static_cast<unsigned char>(AsciiUpper(c));
+    hash ^= static_cast<unsigned char>(Folded(c));
     hash *= 1099511628211ULL;
   }
+  // The index takes the high bits, which FNV leaves poorly mixed for keys that differ only in
+  // their last character (0, 1, 2, ...).
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdULL;
+  hash ^= hash >> 33;
   return hash;
 }
 
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  }
+  return true;
+}
+
+// The key of a line known to have one.
+std::string_view KeyOf(const std::string& line) {
+  return std::string_view(line).substr(0, line.find('='));
+}
+
+}  // namespace
+
+size_t IniFile::CaseInsensitiveHash::operator()(std::string_view text) const {
+  return static_cast<size_t>(FoldedHash(text));
+}
+
 bool IniFile::CaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const {
-  return EqualsIgnoringCase(a, b);
+  return FoldedEqual(a, b);
+}
+
+// A slot holds the line number + 1 in its low half (0: empty) and the high half of the key's
+// hash, which also picks the first slot to probe; probing compares hashes and reads a line
+// only when they match.
+namespace {
+
+constexpr uint64_t kLineMask = 0xffffffffULL;
+
+uint64_t KeyHash(std::string_view key) { return FoldedHash(key); }
+uint64_t HashHalf(uint64_t hash) { return hash & ~kLineMask; }
+size_t FirstSlot(uint64_t hash, size_t mask) { return static_cast<size_t>(hash >> 32) & mask; }
+
+}  // namespace
+
+size_t IniFile::KeyIndex::Slot(const std::vector<std::string>& lines, std::string_view key,
+                               uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = FirstSlot(hash, mask);; slot = (slot + 1) & mask) {
+    const uint64_t entry = slots_[slot];
+    if (entry == 0) return slot;
+    if ((entry & ~kLineMask) == HashHalf(hash) &&
+        FoldedEqual(KeyOf(lines[(entry & kLineMask) - 1]), key)) {
+      return slot;
+    }
+  }
+}
+
+size_t IniFile::KeyIndex::Find(const std::vector<std::string>& lines, std::string_view key) const {
+  if (used_ == 0) return std::string::npos;
+  const uint64_t entry = slots_[Slot(lines, key, KeyHash(key))];
+  return entry == 0 ? std::string::npos : static_cast<size_t>((entry & kLineMask) - 1);
+}
+
+size_t IniFile::KeyIndex::FindOrAdd(const std::vector<std::string>& lines, size_t number,
+                                    std::string_view key) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const uint64_t hash = KeyHash(key);
+  uint64_t& entry = slots_[Slot(lines, key, hash)];
+  if (entry != 0) return static_cast<size_t>((entry & kLineMask) - 1);
+  entry = HashHalf(hash) | (static_cast<uint64_t>(number) + 1);
+  ++used_;
+  return std::string::npos;
+}
+
+void IniFile::KeyIndex::Grow() {
+  std::vector<uint64_t> old = std::move(slots_);
+  slots_.assign(std::max<size_t>(16, old.size() * 2), 0);
+  const size_t mask = slots_.size() - 1;
+  for (const uint64_t entry : old) {
+    if (entry == 0) continue;
+    size_t slot = FirstSlot(entry, mask);
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = entry;
+  }
 }
 
 void IniFile::Section::Append(std::string line) {
-  if (const std::optional<std::string_view> key = LineKey(line)) {
-    keys.try_emplace(std::string(*key), lines.size());
-  }
   lines.push_back(std::move(line));
+  const std::string& added = lines.back();
+  if (const size_t equals = added.find('='); equals != std::string::npos) {
+    keys.FindOrAdd(lines, lines.size() - 1, std::string_view(added).substr(0, equals));
+  }
 }
 
 IniFile::IniFile(std::string path) : file_name_(std::move(path)) {
@@ -121,9 +207,9 @@ IniFile::Section& IniFile::FindOrAppend(std::string_view section) {
 std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const {
   const Section* found = Find(section);
   if (found == nullptr) return std::nullopt;
-  const auto it = found->keys.find(key);
-  if (it == found->keys.end()) return std::nullopt;
-  const std::string& line = found->lines[it->second];
+  const size_t number = found->keys.Find(found->lines, key);
+  if (number == std::string::npos) return std::nullopt;
+  const std::string& line = found->lines[number];
   return line.substr(line.find('=') + 1);
 }
 
@@ -152,10 +238,12 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   std::string line;
   line.reserve(key.size() + 1 + value.size());
   line.append(key).append("=").append(value);
-  if (const auto it = target.keys.find(key); it != target.keys.end()) {
-    target.lines[it->second] = std::move(line);
+  const size_t existing = target.keys.FindOrAdd(target.lines, target.lines.size(), key);
+  if (existing == std::string::npos) {
+    target.lines.push_back(std::move(line));
   } else {
-    target.Append(std::move(line));
+    // The replaced line keeps its key (up to letter case), so the index stays true.
+    target.lines[existing] = std::move(line);
   }
 }
 

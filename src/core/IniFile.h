@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,10 +76,29 @@ class IniFile {
   using NameIndex =
       std::unordered_map<std::string, size_t, CaseInsensitiveHash, CaseInsensitiveEqual>;
 
+  // The first line of each key in a section's lines, by open addressing over line numbers:
+  // a playlist holds a key per row, so the index must cost no more than the lines themselves.
+  class KeyIndex {
+   public:
+    // The number of the first line whose key is `key`, or npos.
+    size_t Find(const std::vector<std::string>& lines, std::string_view key) const;
+    // The number of an earlier line whose key is `key`; without one, records line `number`
+    // (which need not exist yet) for the key and gives npos.
+    size_t FindOrAdd(const std::vector<std::string>& lines, size_t number, std::string_view key);
+
+   private:
+    // The slot holding `key`, or the empty slot where it belongs.
+    size_t Slot(const std::vector<std::string>& lines, std::string_view key, uint64_t hash) const;
+    void Grow();
+
+    std::vector<uint64_t> slots_;
+    size_t used_ = 0;
+  };
+
   struct Section {
     std::string name;
     std::vector<std::string> lines;
-    NameIndex keys;  // each key's first line: playlists hold a key per row
+    KeyIndex keys;
 
     void Append(std::string line);
   };
