@@ -100,7 +100,7 @@ size_t IniFile::KeyIndex::Find(const std::vector<std::string>& lines, std::strin
 
 size_t IniFile::KeyIndex::FindOrAdd(const std::vector<std::string>& lines, size_t number,
                                     std::string_view key) {
-  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  if ((used_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(16, slots_.size() * 2));
   const uint64_t hash = KeyHash(key);
   uint64_t& entry = slots_[Slot(lines, key, hash)];
   if (entry != 0) return static_cast<size_t>((entry & kLineMask) - 1);
@@ -109,9 +109,9 @@ size_t IniFile::KeyIndex::FindOrAdd(const std::vector<std::string>& lines, size_
   return std::string::npos;
 }
 
-void IniFile::KeyIndex::Grow() {
+void IniFile::KeyIndex::Grow(size_t size) {
   std::vector<uint64_t> old = std::move(slots_);
-  slots_.assign(std::max<size_t>(16, old.size() * 2), 0);
+  slots_.assign(size, 0);
   const size_t mask = slots_.size() - 1;
   for (const uint64_t entry : old) {
     if (entry == 0) continue;
@@ -121,11 +121,18 @@ void IniFile::KeyIndex::Grow() {
   }
 }
 
-void IniFile::Section::Append(std::string line) {
-  lines.push_back(std::move(line));
-  const std::string& added = lines.back();
-  if (const size_t equals = added.find('='); equals != std::string::npos) {
-    keys.FindOrAdd(lines, lines.size() - 1, std::string_view(added).substr(0, equals));
+void IniFile::KeyIndex::Reserve(size_t count) {
+  size_t size = std::max<size_t>(16, slots_.size());
+  while (size < count * 2) size *= 2;
+  if (size != slots_.size()) Grow(size);
+}
+
+void IniFile::Section::IndexKeys() {
+  keys.Reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (const size_t equals = lines[i].find('='); equals != std::string::npos) {
+      keys.FindOrAdd(lines, i, std::string_view(lines[i]).substr(0, equals));
+    }
   }
 }
 
@@ -166,9 +173,10 @@ void IniFile::SetText(std::string_view text) {
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       AppendSection(line.substr(1, line.size() - 2));
     } else if (!sections_.empty()) {
-      sections_.back().Append(std::move(line));
+      sections_.back().lines.push_back(std::move(line));
     }
   }
+  for (Section& section : sections_) section.IndexKeys();
 }
 
 std::string IniFile::Text() const {

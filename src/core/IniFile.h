@@ -85,11 +85,14 @@ class IniFile {
     // The number of an earlier line whose key is `key`; without one, records line `number`
     // (which need not exist yet) for the key and gives npos.
     size_t FindOrAdd(const std::vector<std::string>& lines, size_t number, std::string_view key);
+    // Room for `count` keys without growing on the way.
+    void Reserve(size_t count);
 
    private:
     // The slot holding `key`, or the empty slot where it belongs.
     size_t Slot(const std::vector<std::string>& lines, std::string_view key, uint64_t hash) const;
-    void Grow();
+    // Moves every entry into a table of `size` slots, a power of two.
+    void Grow(size_t size);
 
     std::vector<uint64_t> slots_;
     size_t used_ = 0;
@@ -100,7 +103,8 @@ class IniFile {
     std::vector<std::string> lines;
     KeyIndex keys;
 
-    void Append(std::string line);
+    // Indexes the keys of lines read in as a whole.
+    void IndexKeys();
   };
 
   const Section* Find(std::string_view section) const;
