@@ -278,6 +278,8 @@ int WriteFileAtomically(const std::string& path, std::string_view bytes) {
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return EISDIR;
+  // A FIFO or a device (perhaps behind a link) is never replaced by a plain file.
+  if (exists && !S_ISREG(old.st_mode)) return EINVAL;
   // A file locked against writing stays as it is: replacing it would defeat the lock (and
   // hand the file to this user).
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;

@@ -64,7 +64,8 @@ bool PathExists(const std::string& path);
 // `path` are removed. Missing folders on the way are created (mode 0700). A symbolic link at
 // `path` keeps pointing at the file it names, which receives the new content; an existing file
 // keeps its permission bits. An existing file that this user may not write is not replaced: the
-// save fails with EACCES, as writing it in place would.
+// save fails with EACCES, as writing it in place would. A FIFO, device or socket at `path` (or
+// behind its link) is never replaced either: EINVAL.
 // Returns 0 on success, else the errno value of the failure.
 int WriteFileAtomically(const std::string& path, std::string_view bytes);
 

@@ -400,9 +400,9 @@ TEST_F(SettingsFileTest, AFifoOrADeviceIsNotReadAndNotReplaced) {
 
   std::filesystem::remove(ProgramIni());
   std::filesystem::remove(ProfileIni());
-  ASSERT_EQ(::symlink("/dev/zero", ProgramIni().c_str()), 0);
+  ASSERT_TRUE(testing::MakeZeroDevice(ProgramIni()));
   EXPECT_EQ(RunOnce(folders_, false), reported + "|100|");
-  EXPECT_TRUE(std::filesystem::is_symlink(ProgramIni()));
+  EXPECT_TRUE(std::filesystem::is_character_file(ProgramIni()));
   EXPECT_EQ(IniFile(ProfileIni()).Value("Audio", "Volume"), "42");
 }
 

@@ -94,7 +94,7 @@ TEST_F(LangunitTest, AnUnreadableFileLeavesTheBuiltInTexts) {
 
   // A FIFO or a device is refused at once, and listed under its code.
   ASSERT_EQ(::mkfifo(folder_.File("lang/fifo.lng").c_str(), 0600), 0);
-  ASSERT_EQ(::symlink("/dev/zero", folder_.File("lang/zero.lng").c_str()), 0);
+  ASSERT_TRUE(testing::MakeZeroDevice(folder_.File("lang/zero.lng")));
   EXPECT_EQ(testing::RunInChild(
                 [this] {
                   std::string outcome = std::to_string(state_.LoadLanguage("fifo")) +

@@ -100,7 +100,7 @@ TEST_F(ExtractZipSubtitleTest, UnreadableArchivesAreErrors) {
 
   // A FIFO or a device named like an archive is refused at once.
   ASSERT_EQ(::mkfifo(root_.File("fifo.zip").c_str(), 0600), 0);
-  ASSERT_EQ(::symlink("/dev/zero", root_.File("zero.zip").c_str()), 0);
+  ASSERT_TRUE(testing::MakeZeroDevice(root_.File("zero.zip")));
   for (const char* name : {"fifo.zip", "zero.zip"}) {
     const std::optional<std::string> error =
         testing::RunInChild([&] { return ExtractZipSubtitle(root_.File(name), temp_).error; },

@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,15 @@ inline void GiveToUnprivilegedUser(const std::string& path) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path, error)) {
     [[maybe_unused]] const int ignored = ::lchown(entry.path().c_str(), user->uid, user->gid);
   }
+}
+
+// Puts at `path` a character device that reads zeros forever: a node of its own where this
+// process may make one (as root), else a link to /dev/zero, which this user cannot replace. A
+// test never links to a real device as root: code that wrongly replaces the file would replace
+// the machine's device.
+inline bool MakeZeroDevice(const std::string& path) {
+  if (::geteuid() == 0) return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+  return ::symlink("/dev/zero", path.c_str()) == 0;
 }
 
 // Runs `body` in a child process, as the unprivileged user when `unprivileged`, and returns

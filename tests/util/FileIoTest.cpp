@@ -75,6 +75,16 @@ TEST(WriteFileAtomicallyTest, ReportsWhyAFileCannotBeWritten) {
   EXPECT_EQ(WriteFileAtomically(blocker + "/orv.ini", "x"), ENOTDIR);
   EXPECT_EQ(TempFolder::Read(blocker), "I am a file");
 
+  // A FIFO or a device, also behind a link, is not replaced by a file.
+  ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+  ASSERT_TRUE(testing::MakeZeroDevice(folder.File("device")));
+  ASSERT_EQ(::symlink(folder.File("fifo").c_str(), folder.File("link").c_str()), 0);
+  for (const char* name : {"fifo", "device", "link"}) {
+    EXPECT_EQ(WriteFileAtomically(folder.File(name), "x"), EINVAL) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(folder.File("fifo")));
+  EXPECT_TRUE(fs::is_character_file(folder.File("device")));
+
   std::filesystem::create_directory(folder.File("dir"));
   EXPECT_NE(WriteFileAtomically(folder.File("dir"), "x"), 0);
   EXPECT_TRUE(std::filesystem::is_directory(folder.File("dir")));
@@ -109,7 +119,7 @@ std::string ReadOutcome(const std::string& path) {
 TEST(ReadFileBytesTest, ReadsOnlyRegularFilesAndNeverWaits) {
   TempFolder folder;
   ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
-  ASSERT_EQ(::symlink("/dev/zero", folder.File("device").c_str()), 0);
+  ASSERT_TRUE(testing::MakeZeroDevice(folder.File("device")));
   ASSERT_EQ(::symlink(folder.File("nowhere").c_str(), folder.File("dangling").c_str()), 0);
   folder.Write("file", "bytes");
   const std::string file_as_folder = folder.File("file") + "/x";
