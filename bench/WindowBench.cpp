@@ -1,6 +1,8 @@
 // Whole-window figures, each beside a reference measured in the same run (medians):
 //  - Start to the player's exec, without a probe, against fork+exec of /bin/true;
 //  - loading and saving a 100,000-row M3U in the shown list, against reading the file;
+//  - loading and saving the same rows as ".mpl" (half of them with a subtitle), against the
+//    M3U of the same run;
 //  - a million lines into the shown output window, and a resize of it, with long lines
 //    wrapped against the same window without wrapping.
 #include <fcntl.h>
@@ -133,35 +135,59 @@ int main(int argc, char* argv[]) {
   std::printf("Start to exec: %.2f ms; fork+exec of /bin/true: %.2f ms; %.2f ms over it\n",
               start_ms, fork_ms, start_ms - fork_ms);
 
-  // (b) A 100,000-row M3U.
+  // (b) A 100,000-row M3U, and (c) the same rows as ".mpl", half of them with a subtitle.
   const std::string list = root + "big.m3u";
+  const std::string mpl = root + "big.mpl";
   {
     std::ofstream out(list, std::ios::binary);
-    for (int i = 0; i < 100000; ++i) out << "/home/anna/Filmek/Sorozat " << i << "/resz.avi\r\n";
+    std::ofstream ini(mpl, std::ios::binary);
+    ini << "[Settings]\r\nVersion=ORV 0.1\r\n\r\n[Media files]\r\n";
+    for (int i = 0; i < 100000; ++i) {
+      out << "/home/anna/Filmek/Sorozat " << i << "/resz.avi\r\n";
+      ini << i << "=/home/anna/Filmek/Sorozat " << i << "/resz.avi\r\n";
+    }
+    ini << "\r\n[Subtitles]\r\n";
+    for (int i = 0; i < 100000; i += 2) {
+      ini << i << "=/home/anna/Filmek/Sorozat " << i << "/resz.srt\r\n";
+    }
+    ini << "\r\n";
   }
   window.TogglePlaylistPanel();
-  std::vector<double> loads, saves, reads;
-  for (int round = 0; round < 7; ++round) {
+  struct Figures {
+    std::vector<double> loads, saves;
+  };
+  const auto measure = [&](const std::string& file, const std::string& saved, Figures& figures) {
     window.ActionPlClear->trigger();
     QApplication::processEvents();
     auto start = Clock::now();
-    orv::LoadPlaylist(window.playlist(), list);
+    orv::LoadPlaylist(window.playlist(), file);
     QApplication::processEvents();  // the view lays out the new rows
-    loads.push_back(Ms(start));
+    figures.loads.push_back(Ms(start));
     start = Clock::now();
-    orv::SavePlaylist(window.playlist(), root + "saved.m3u", false);
-    saves.push_back(Ms(start));
-    start = Clock::now();
+    orv::SavePlaylist(window.playlist(), saved, false);
+    figures.saves.push_back(Ms(start));
+  };
+  Figures m3u_figures, mpl_figures;
+  std::vector<double> reads;
+  for (int round = 0; round < 7; ++round) {
+    measure(list, root + "saved.m3u", m3u_figures);
+    measure(mpl, root + "saved.mpl", mpl_figures);
+    const auto start = Clock::now();
     const auto bytes = orv::ReadWholeFile(list);
     reads.push_back(Ms(start));
   }
+  const double m3u_load = Median(m3u_figures.loads), m3u_save = Median(m3u_figures.saves);
+  const double mpl_load = Median(mpl_figures.loads), mpl_save = Median(mpl_figures.saves);
   std::printf(
       "100,000-row M3U: load into the shown list %.1f ms, save %.1f ms; "
       "reading the file into memory %.1f ms (load %.1fx, save %.1fx)\n",
-      Median(loads), Median(saves), Median(reads), Median(loads) / Median(reads),
-      Median(saves) / Median(reads));
+      m3u_load, m3u_save, Median(reads), m3u_load / Median(reads), m3u_save / Median(reads));
+  std::printf(
+      "100,000-row .mpl, half with subtitles: load into the shown list %.1f ms, save %.1f ms; "
+      "against the M3U: load %.2fx, save %.2fx\n",
+      mpl_load, mpl_save, mpl_load / m3u_load, mpl_save / m3u_save);
 
-  // (c) A million lines into the shown output window.
+  // (d) A million lines into the shown output window.
   std::vector<double> fills, stalls, resizes, plain_fills, plain_stalls, plain_resizes;
   for (int round = 0; round < 3; ++round) {
     const OutputFigures wrapped = FillOutputWindow(true);
@@ -178,6 +204,8 @@ int main(int argc, char* argv[]) {
       "resize %.1f ms; not wrapped: %.0f ms, longest turn %.0f ms, resize %.1f ms\n",
       Median(fills), Median(stalls), Median(resizes), Median(plain_fills), Median(plain_stalls),
       Median(plain_resizes));
+  // The exit saves the default playlist; this one need not be kept.
+  window.ActionPlClear->trigger();
   window.FormDestroy();
   return 0;
 }

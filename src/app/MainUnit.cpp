@@ -141,7 +141,8 @@ TORVMainForm::~TORVMainForm() {
 
 void TORVMainForm::FormCreate() {
   // The run-time state starts as built, and the playlist's columns follow its header.
-  settings_ = OpenSettings(environment_.folders);
+  std::string unreadable_settings;
+  settings_ = OpenSettings(environment_.folders, &unreadable_settings);
   // (The settings panel and its information text take their place here.)
   Languages().SetProgramFolder(environment_.folders.program_folder);
   Languages().LoadLanguage(settings_.ReadString("Main", "Language", "enu"));
@@ -150,6 +151,7 @@ void TORVMainForm::FormCreate() {
   // (The equalizer window takes its place here.)
   LoadOptions(settings_, options_, environment_.opacity_supported);
   LoadOptionsIntoControls();
+  ReportError(unreadable_settings);
   ReportError(
       default_playlist_.LoadDefaultPlaylist(playlist_, environment_.folders, FileOptions()));
   result_form_ = new TResultForm(this);

@@ -1,6 +1,8 @@
 #include "IniFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 #include "FileIo.h"
 #include "Text.h"
@@ -13,6 +15,127 @@ std::optional<std::string_view> LineKey(std::string_view line) {
   return line.substr(0, equals);
 }
 
+std::string UnreadableDataFileMessage(const std::string& path, int error) {
+  return "Cannot open file " + path + ". " + ReadErrorText(error);
+}
+
+std::string DataFileReadError(const std::string& path) {
+  int error = 0;
+  if (OpenForReading(path, &error) || error == ENOENT || error == ENOTDIR) return {};
+  return UnreadableDataFileMessage(path, error);
+}
+
+namespace {
+
+char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+uint64_t FoldedHash(std::string_view text) {
+  uint64_t hash = 14695981039346656037ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(Folded(c));
+    hash *= 1099511628211ULL;
+  }
+  // The index takes the high bits, which FNV leaves poorly mixed for keys that differ only in
+  // their last character (0, 1, 2, ...).
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdULL;
+  hash ^= hash >> 33;
+  return hash;
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  }
+  return true;
+}
+
+// The key of a line known to have one.
+std::string_view KeyOf(const std::string& line) {
+  return std::string_view(line).substr(0, line.find('='));
+}
+
+}  // namespace
+
+size_t IniFile::CaseInsensitiveHash::operator()(std::string_view text) const {
+  return static_cast<size_t>(FoldedHash(text));
+}
+
+bool IniFile::CaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const {
+  return FoldedEqual(a, b);
+}
+
+// A slot holds the line number + 1 in its low half (0: empty) and the high half of the key's
+// hash, which also picks the first slot to probe; probing compares hashes and reads a line
+// only when they match.
+namespace {
+
+constexpr uint64_t kLineMask = 0xffffffffULL;
+
+uint64_t KeyHash(std::string_view key) { return FoldedHash(key); }
+uint64_t HashHalf(uint64_t hash) { return hash & ~kLineMask; }
+size_t FirstSlot(uint64_t hash, size_t mask) { return static_cast<size_t>(hash >> 32) & mask; }
+
+}  // namespace
+
+size_t IniFile::KeyIndex::Slot(const std::vector<std::string>& lines, std::string_view key,
+                               uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t slot = FirstSlot(hash, mask);; slot = (slot + 1) & mask) {
+    const uint64_t entry = slots_[slot];
+    if (entry == 0) return slot;
+    if ((entry & ~kLineMask) == HashHalf(hash) &&
+        FoldedEqual(KeyOf(lines[(entry & kLineMask) - 1]), key)) {
+      return slot;
+    }
+  }
+}
+
+size_t IniFile::KeyIndex::Find(const std::vector<std::string>& lines, std::string_view key) const {
+  if (used_ == 0) return std::string::npos;
+  const uint64_t entry = slots_[Slot(lines, key, KeyHash(key))];
+  return entry == 0 ? std::string::npos : static_cast<size_t>((entry & kLineMask) - 1);
+}
+
+size_t IniFile::KeyIndex::FindOrAdd(const std::vector<std::string>& lines, size_t number,
+                                    std::string_view key) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(16, slots_.size() * 2));
+  const uint64_t hash = KeyHash(key);
+  uint64_t& entry = slots_[Slot(lines, key, hash)];
+  if (entry != 0) return static_cast<size_t>((entry & kLineMask) - 1);
+  entry = HashHalf(hash) | (static_cast<uint64_t>(number) + 1);
+  ++used_;
+  return std::string::npos;
+}
+
+void IniFile::KeyIndex::Grow(size_t size) {
+  std::vector<uint64_t> old = std::move(slots_);
+  slots_.assign(size, 0);
+  const size_t mask = slots_.size() - 1;
+  for (const uint64_t entry : old) {
+    if (entry == 0) continue;
+    size_t slot = FirstSlot(entry, mask);
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = entry;
+  }
+}
+
+void IniFile::KeyIndex::Reserve(size_t count) {
+  size_t size = std::max<size_t>(16, slots_.size());
+  while (size < count * 2) size *= 2;
+  if (size != slots_.size()) Grow(size);
+}
+
+void IniFile::Section::IndexKeys() {
+  keys.Reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (const size_t equals = lines[i].find('='); equals != std::string::npos) {
+      keys.FindOrAdd(lines, i, std::string_view(lines[i]).substr(0, equals));
+    }
+  }
+}
+
 IniFile::IniFile(std::string path) : file_name_(std::move(path)) {
   if (const std::optional<std::string> text = ReadWholeFile(file_name_)) SetText(*text);
 }
@@ -20,62 +143,82 @@ IniFile::IniFile(std::string path) : file_name_(std::move(path)) {
 std::optional<IniFile> IniFile::Open(std::string path) {
   IniFile ini;
   ini.file_name_ = std::move(path);
-  if (const std::optional<std::string> text = ReadWholeFile(ini.file_name_)) {
-    ini.SetText(*text);
-  } else if (PathExists(ini.file_name_)) {
+  const FileBytes read = ReadFileBytes(ini.file_name_);
+  if (read.bytes) {
+    ini.SetText(*read.bytes);
+  } else if (!read.Missing()) {
     return std::nullopt;
+  }
+  return ini;
+}
+
+IniFile IniFile::OpenDataFile(std::string path, std::string* error) {
+  IniFile ini;
+  ini.file_name_ = std::move(path);
+  const FileBytes read = ReadFileBytes(ini.file_name_);
+  if (read.bytes) {
+    ini.SetText(*read.bytes);
+  } else if (!read.Missing()) {
+    *error = UnreadableDataFileMessage(ini.file_name_, read.error);
+    ini.write_refused_ = read.error > 0 ? read.error : EACCES;
   }
   return ini;
 }
 
 void IniFile::SetText(std::string_view text) {
   sections_.clear();
+  section_index_.clear();
   for (std::string& line : SplitLines(text)) {
     if (line.empty() || line.front() == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      sections_.push_back({line.substr(1, line.size() - 2), {}});
+      AppendSection(line.substr(1, line.size() - 2));
     } else if (!sections_.empty()) {
       sections_.back().lines.push_back(std::move(line));
     }
   }
+  for (Section& section : sections_) section.IndexKeys();
 }
 
 std::string IniFile::Text() const {
-  std::string text;
+  size_t size = 0;
   for (const Section& section : sections_) {
-    text += "[" + section.name + "]\r\n";
-    for (const std::string& line : section.lines) text += line + "\r\n";
-    text += "\r\n";
+    size += section.name.size() + 6;
+    for (const std::string& line : section.lines) size += line.size() + 2;
+  }
+  std::string text;
+  text.reserve(size);
+  for (const Section& section : sections_) {
+    text.append("[").append(section.name).append("]\r\n");
+    for (const std::string& line : section.lines) text.append(line).append("\r\n");
+    text.append("\r\n");
   }
   return text;
 }
 
-template <typename Sections>
-auto IniFile::FindIn(Sections& sections, std::string_view name) {
-  return std::find_if(sections.begin(), sections.end(),
-                      [&](const Section& s) { return EqualsIgnoringCase(s.name, name); });
+void IniFile::AppendSection(std::string name) {
+  section_index_.try_emplace(name, sections_.size());
+  sections_.push_back({std::move(name), {}, {}});
 }
 
 const IniFile::Section* IniFile::Find(std::string_view section) const {
-  const auto it = FindIn(sections_, section);
-  return it == sections_.end() ? nullptr : &*it;
+  const auto it = section_index_.find(section);
+  return it == section_index_.end() ? nullptr : &sections_[it->second];
 }
 
 IniFile::Section& IniFile::FindOrAppend(std::string_view section) {
-  const auto it = FindIn(sections_, section);
-  if (it != sections_.end()) return *it;
-  sections_.push_back({std::string(section), {}});
+  const auto it = section_index_.find(section);
+  if (it != section_index_.end()) return sections_[it->second];
+  AppendSection(std::string(section));
   return sections_.back();
 }
 
 std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const {
   const Section* found = Find(section);
   if (found == nullptr) return std::nullopt;
-  for (const std::string& line : found->lines) {
-    const std::optional<std::string_view> line_key = LineKey(line);
-    if (line_key && EqualsIgnoringCase(*line_key, key)) return line.substr(line_key->size() + 1);
-  }
-  return std::nullopt;
+  const size_t number = found->keys.Find(found->lines, key);
+  if (number == std::string::npos) return std::nullopt;
+  const std::string& line = found->lines[number];
+  return line.substr(line.find('=') + 1);
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -100,15 +243,16 @@ double IniFile::ReadFloat(std::string_view section, std::string_view key,
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   Section& target = FindOrAppend(section);
-  std::string line = std::string(key) + "=" + std::string(value);
-  for (std::string& existing : target.lines) {
-    const std::optional<std::string_view> line_key = LineKey(existing);
-    if (line_key && EqualsIgnoringCase(*line_key, key)) {
-      existing = std::move(line);
-      return;
-    }
+  std::string line;
+  line.reserve(key.size() + 1 + value.size());
+  line.append(key).append("=").append(value);
+  const size_t existing = target.keys.FindOrAdd(target.lines, target.lines.size(), key);
+  if (existing == std::string::npos) {
+    target.lines.push_back(std::move(line));
+  } else {
+    // The replaced line keeps its key (up to letter case), so the index stays true.
+    target.lines[existing] = std::move(line);
   }
-  target.lines.push_back(std::move(line));
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -142,10 +286,17 @@ std::vector<std::string> IniFile::ReadSections() const {
 }
 
 void IniFile::EraseSection(std::string_view section) {
-  const auto it = FindIn(sections_, section);
-  if (it != sections_.end()) sections_.erase(it);
+  const auto it = section_index_.find(section);
+  if (it == section_index_.end()) return;
+  sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  // A later section of the same name now answers, and every later section moved up.
+  section_index_.clear();
+  for (size_t i = 0; i < sections_.size(); ++i) section_index_.try_emplace(sections_[i].name, i);
 }
 
-int IniFile::UpdateFile() const { return WriteFileAtomically(file_name_, Text()); }
+int IniFile::UpdateFile() const {
+  if (write_refused_ != 0) return write_refused_;
+  return WriteFileAtomically(file_name_, Text());
+}
 
 }  // namespace orv

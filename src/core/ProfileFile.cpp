@@ -1,5 +1,6 @@
 #include "ProfileFile.h"
 
+#include <cerrno>
 #include <optional>
 
 #include "FileIo.h"
@@ -23,7 +24,10 @@ bool IsKeyLine(std::string_view line, std::string_view key) {
 }  // namespace
 
 ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
-  if (const std::optional<std::string> text = ReadWholeFile(path_)) lines_ = SplitLines(*text);
+  const FileBytes read = ReadFileBytes(path_);
+  if (read.bytes) lines_ = SplitLines(*read.bytes);
+  // Writing back what could not be read would lose the file.
+  if (!read.bytes && !read.Missing()) read_error_ = read.error > 0 ? read.error : EACCES;
 }
 
 size_t ProfileFile::FindSection(std::string_view section) const {
@@ -73,6 +77,7 @@ bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 int ProfileFile::Save() const {
+  if (read_error_ != 0) return read_error_;
   std::string text;
   for (const std::string& line : lines_) text += line + "\r\n";
   return WriteFileAtomically(path_, text);

@@ -12,7 +12,8 @@ namespace orv {
 
 class ProfileFile {
  public:
-  // Reads the file as it is now; a missing file starts empty.
+  // Reads the file as it is now; a missing file starts empty. A file that exists but cannot
+  // be read is not saved over.
   explicit ProfileFile(std::string path);
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
@@ -30,6 +31,7 @@ class ProfileFile {
 
   std::string path_;
   std::vector<std::string> lines_;
+  int read_error_ = 0;
 };
 
 }  // namespace orv

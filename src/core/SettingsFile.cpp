@@ -51,10 +51,12 @@ bool IsInUserProfileFolder(const DataFolders& folders, std::string_view path, Pa
   return EqualsIgnoringCase(FolderPart(path, style), folders.user_profile_folder);
 }
 
-IniFile OpenSettings(const DataFolders& folders) {
-  const std::string per_user = DataFilePath(folders, kSettingsFileName, true);
-  if (FileExists(per_user)) return IniFile(per_user);
-  return IniFile(DataFilePath(folders, kSettingsFileName, false));
+IniFile OpenSettings(const DataFolders& folders, std::string* error) {
+  std::string per_user = DataFilePath(folders, kSettingsFileName, true);
+  std::string ignored;
+  if (error == nullptr) error = &ignored;
+  if (FileExists(per_user)) return IniFile::OpenDataFile(std::move(per_user), error);
+  return IniFile::OpenDataFile(DataFilePath(folders, kSettingsFileName, false), error);
 }
 
 std::vector<std::string> LoadHistory(const IniFile& settings, History history) {
@@ -90,11 +92,15 @@ void StoreOptions(const Options& options, IniFile& settings) {
 
 SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders) {
   SettingsSaveResult result{settings.FileName(), {}};
-  if (settings.UpdateFile() == 0 || IsInUserProfileFolder(folders, settings.FileName())) {
+  if (settings.UpdateFile() == 0) return result;
+  if (IsInUserProfileFolder(folders, settings.FileName())) {
+    // The unreadable file was reported at start-up; its histories stay as they are too.
+    if (settings.WriteRefused()) result.history_path.clear();
     return result;
   }
   const std::string per_user = DataFilePath(folders, kSettingsFileName, true);
-  IniFile relocated(per_user);
+  std::string unreadable;  // reported as the failed save below
+  IniFile relocated = IniFile::OpenDataFile(per_user, &unreadable);
   relocated.SetText(settings.Text());
   if (relocated.UpdateFile() != 0) result.error = "Cannot create file " + per_user + ".";
   result.history_path = per_user;
@@ -107,6 +113,7 @@ std::vector<std::string> HistoryToSave(const std::vector<std::string>& list) {
 }
 
 std::string SaveHistories(const std::string& path, const Options& options) {
+  if (path.empty()) return {};
   ProfileFile file(path);
   for (const History history : kHistorySaveOrder) {
     const std::vector<std::string> kept = HistoryToSave(options.HistoryList(history));

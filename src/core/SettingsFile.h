@@ -40,8 +40,9 @@ std::string DataFilePath(const DataFolders& folders, std::string_view file_name,
 bool IsInUserProfileFolder(const DataFolders& folders, std::string_view path,
                            PathStyle style = kNativePathStyle);
 
-// The per-user orv.ini when it exists, else the program folder's, loaded (or empty).
-IniFile OpenSettings(const DataFolders& folders);
+// The per-user orv.ini when it exists, else the program folder's, loaded (or empty). A file
+// that exists but cannot be read gives `error` its message; the exit then leaves it alone.
+IniFile OpenSettings(const DataFolders& folders, std::string* error = nullptr);
 
 // Loads every option, and the history lists, into the record.
 void LoadOptions(const IniFile& settings, Options& options, bool opacity_supported = true);
@@ -52,19 +53,21 @@ std::vector<std::string> LoadHistory(const IniFile& settings, History history);
 void StoreOptions(const Options& options, IniFile& settings);
 
 struct SettingsSaveResult {
-  std::string history_path;  // the file the history lists belong to now
+  std::string history_path;  // the file the history lists belong to now; empty: none
   std::string error;         // empty, or the message to report
 };
 
 // Saves the store; when its file cannot be written outside the per-user folder, the same
-// content goes to the per-user orv.ini. Only a failure there is reported.
+// content goes to the per-user orv.ini. Only a failure there is reported. An unreadable
+// settings file is never written over; when it is the per-user one, nothing is saved (and its
+// history lists are not written into it either).
 SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders);
 
 // The entries a history list keeps when saved: the last ten.
 std::vector<std::string> HistoryToSave(const std::vector<std::string>& list);
 
-// Writes the four lists into the file at `path` as Item1..Item10, in place. Returns the
-// message to report, or empty.
+// Writes the four lists into the file at `path` as Item1..Item10, in place; an empty path
+// writes nothing. Returns the message to report, or empty.
 std::string SaveHistories(const std::string& path, const Options& options);
 
 }  // namespace orv

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <cstdio>
 
 #include "FileIo.h"
 #include "PathRules.h"
@@ -32,15 +32,29 @@ bool IsSafeMemberName(std::string_view name) {
   return true;
 }
 
+// The archive is opened the way every file is read (a FIFO or a device named like an archive
+// never holds the window); minizip then reads it through the C library as usual.
+voidpf OpenArchive(voidpf, const void* filename, int) {
+  int error = 0;
+  FileHandle fd = OpenForReading(static_cast<const char*>(filename), &error);
+  if (!fd) return nullptr;
+  FILE* file = ::fdopen(fd.get(), "rb");
+  if (file != nullptr) fd.Release();
+  return file;
+}
+
 // minizip takes an end record found at the very start of the file for none found, and that
 // is where it stands in an archive without members: such an archive is recognised here.
 bool IsEmptyArchive(const std::string& path) {
   constexpr size_t kEndRecord = 22;
   constexpr size_t kLongest = kEndRecord + 0xFFFF;  // with the longest archive comment
-  std::ifstream in(path, std::ios::binary);
+  int error = 0;
+  const FileHandle fd = OpenForReading(path, &error);
+  if (!fd) return false;
   std::string bytes(kLongest + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  const ssize_t got = ::pread(fd.get(), bytes.data(), bytes.size(), 0);
+  if (got < 0) return false;
+  bytes.resize(static_cast<size_t>(got));
   if (bytes.size() < kEndRecord || bytes.size() > kLongest) return false;
   // Signature, then disk numbers, member counts, directory size and offset: all zero.
   if (bytes.compare(0, 4, "PK\x05\x06") != 0) return false;
@@ -80,7 +94,10 @@ size_t TUnZipFileStream::Read(char* buffer, size_t count) {
 }
 
 std::unique_ptr<TUnZipFile> TUnZipFile::Open(const std::string& path, std::string* error) {
-  const unzFile archive = unzOpen64(path.c_str());
+  zlib_filefunc64_def functions{};
+  fill_fopen64_filefunc(&functions);
+  functions.zopen64_file = OpenArchive;
+  const unzFile archive = unzOpen2_64(path.c_str(), &functions);
   if (archive == nullptr && IsEmptyArchive(path)) {
     return std::unique_ptr<TUnZipFile>(new TUnZipFile(nullptr, path));
   }

@@ -153,11 +153,16 @@ std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
 std::string DefaultPlaylist::LoadDefaultPlaylist(Playlist& playlist, const DataFolders& folders,
                                                  const PlaylistFileOptions& options) {
   PlaylistInProfile = true;
+  PlaylistUnreadable = false;
   std::string path = DataFilePath(folders, kDefaultPlaylist, true);
   if (!FileExists(path)) {
     path = DataFilePath(folders, kDefaultPlaylist, false);
     PlaylistInProfile = false;
     if (!FileExists(path)) return {};
+  }
+  if (std::string error = DataFileReadError(path); !error.empty()) {
+    PlaylistUnreadable = true;
+    return error;
   }
   return LoadPlaylist(playlist, path, options);
 }
@@ -167,14 +172,17 @@ std::string DefaultPlaylist::SaveDefaultPlaylist(const Playlist& playlist,
                                                  const PlaylistFileOptions& options) const {
   const std::string path = DataFilePath(folders, kDefaultPlaylist, PlaylistInProfile);
   if (playlist.Count() == 0) {
-    ::unlink(path.c_str());
+    if (!PlaylistUnreadable) ::unlink(path.c_str());
     return {};
   }
-  if (SavePlaylist(playlist, path, false, options).empty() ||
+  // An unreadable file counts as one that cannot be written.
+  if ((!PlaylistUnreadable && SavePlaylist(playlist, path, false, options).empty()) ||
       IsInUserProfileFolder(folders, path)) {
     return {};
   }
-  return SavePlaylist(playlist, DataFilePath(folders, kDefaultPlaylist, true), false, options);
+  const std::string per_user = DataFilePath(folders, kDefaultPlaylist, true);
+  if (!DataFileReadError(per_user).empty()) return CannotCreate(per_user);
+  return SavePlaylist(playlist, per_user, false, options);
 }
 
 }  // namespace orv

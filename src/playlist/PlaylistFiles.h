@@ -36,8 +36,12 @@ std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
 // program folder.
 struct DefaultPlaylist {
   bool PlaylistInProfile = false;  // where it was found at start-up
+  // The file found at start-up exists but could not be read: the exit neither replaces nor
+  // deletes it, and a save goes to the per-user folder instead.
+  bool PlaylistUnreadable = false;
 
-  // Loads the default playlist when one exists; returns the message to report, or empty.
+  // Loads the default playlist when one exists; returns the message to report (with the
+  // system's reason when the file cannot be read), or empty.
   std::string LoadDefaultPlaylist(Playlist& playlist, const DataFolders& folders,
                                   const PlaylistFileOptions& options = {});
   // Saves the rows, or deletes the file for an empty playlist; falls back to the per-user

@@ -1,11 +1,15 @@
 #include "VersionResource.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
+#include "FileIo.h"
 #include "Text.h"
 
 namespace orv {
@@ -115,24 +119,31 @@ std::optional<Block> FindChild(std::string_view bytes, const Block& parent, std:
 
 class FileReader {
  public:
-  explicit FileReader(const std::string& file_name) : in_(file_name, std::ios::binary) {
-    if (in_) {
-      in_.seekg(0, std::ios::end);
-      const std::streamoff size = in_.tellg();
-      size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
+  explicit FileReader(const std::string& file_name) {
+    int error = 0;
+    fd_ = OpenForReading(file_name, &error);
+    struct stat st {};
+    if (fd_ && ::fstat(fd_.get(), &st) == 0 && st.st_size > 0) {
+      size_ = static_cast<uint64_t>(st.st_size);
     }
   }
 
   std::optional<std::string> Read(uint64_t offset, size_t size) {
-    if (!in_ || offset > size_ || size > size_ - offset) return std::nullopt;
+    if (!fd_ || offset > size_ || size > size_ - offset) return std::nullopt;
     std::string bytes(size, '\0');
-    in_.seekg(static_cast<std::streamoff>(offset));
-    if (!in_.read(bytes.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t got =
+          ::pread(fd_.get(), bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return std::nullopt;
+      done += static_cast<size_t>(got);
+    }
     return bytes;
   }
 
  private:
-  std::ifstream in_;
+  FileHandle fd_;
   uint64_t size_ = 0;
 };
 

@@ -1,8 +1,14 @@
 #include "IniFile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
+#include "FileIo.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -90,6 +96,95 @@ TEST(IniFileTest, SurvivesHostileFiles) {
   IniFile folder_as_file(folder.Path());
   EXPECT_TRUE(folder_as_file.ReadSections().empty());
   EXPECT_NE(folder_as_file.UpdateFile(), 0);
+}
+
+// The store answers by index; what it reads and the bytes it writes are those of a plain walk
+// through its lines, which this fixture pins at the format's corners: duplicate sections and
+// keys, blank and comment lines, lines without "=" or with an empty key, every line end, a
+// section named by nothing, and names in every case.
+TEST(IniFileTest, LookupsAndSavedBytesFollowTheLinesAtEveryCorner) {
+  IniFile ini = Parse(
+      "; comment before any section\r\nstray=before\r\n[Main]\r\nKey=one\r\nkey=two\nKEY=three\r\n"
+      "\r\n; inside\r\nNoEquals\r\n=empty key\r\nSpaced = value\r\n[main]\rKey=second main\r\n"
+      "[Media files]\r\n0=a\r\n1=b\r\n0=dup\r\n[EMPTY]\r\n[]\r\nempty=name\r\n[Other]\r\nx=1");
+  EXPECT_EQ(ini.Value("MAIN", "key"), "one");
+  EXPECT_EQ(ini.Value("Main", "Spaced"), std::nullopt);
+  EXPECT_EQ(ini.Value("main", "Spaced "), " value");
+  EXPECT_EQ(ini.Value("Main", ""), "empty key");
+  EXPECT_EQ(ini.Value("media FILES", "0"), "a");
+  EXPECT_EQ(ini.Value("", "EMPTY"), "name");
+  EXPECT_EQ(ini.Value("empty", "x"), std::nullopt);
+  EXPECT_EQ(ini.Value("Nowhere", "x"), std::nullopt);
+
+  ini.WriteString("MAIN", "kEY", "new");
+  ini.WriteString("main", "Added", "v");
+  ini.WriteString("Media Files", "1", "B");
+  ini.WriteString("media files", "2", "c");
+  ini.WriteString("", "Empty", "x");
+  ini.WriteString("Fresh", "k", "v");
+  ini.WriteString("fresh", "K", "w");
+  ini.WriteString("EMPTY", "first", "1");
+  EXPECT_THAT(ini.ReadSection("media files"), ElementsAre("0", "1", "0", "2"));
+  EXPECT_THAT(ini.ReadSection("main"),
+              ElementsAre("kEY", "key", "KEY", "", "", "Spaced ", "Added"));
+  EXPECT_EQ(ini.Text(),
+            "[Main]\r\nkEY=new\r\nkey=two\r\nKEY=three\r\nNoEquals\r\n=empty key\r\n"
+            "Spaced = value\r\nAdded=v\r\n\r\n"
+            "[main]\r\nKey=second main\r\n\r\n"
+            "[Media files]\r\n0=a\r\n1=B\r\n0=dup\r\n2=c\r\n\r\n"
+            "[EMPTY]\r\nfirst=1\r\n\r\n"
+            "[]\r\nEmpty=x\r\n\r\n"
+            "[Other]\r\nx=1\r\n\r\n"
+            "[Fresh]\r\nK=w\r\n\r\n");
+
+  // Erasing the first of two like-named sections lets the second one answer.
+  ini.EraseSection("mAIN");
+  EXPECT_EQ(ini.Value("Main", "key"), "second main");
+  ini.WriteString("Main", "Key", "after erase");
+  ini.WriteString("Main", "More", "1");
+  ini.EraseSection("Other");
+  ini.WriteString("Other", "y", "2");
+  EXPECT_THAT(ini.ReadSections(),
+              ElementsAre("main", "Media files", "EMPTY", "", "Fresh", "Other"));
+  EXPECT_EQ(ini.Text(),
+            "[main]\r\nKey=after erase\r\nMore=1\r\n\r\n"
+            "[Media files]\r\n0=a\r\n1=B\r\n0=dup\r\n2=c\r\n\r\n"
+            "[EMPTY]\r\nfirst=1\r\n\r\n"
+            "[]\r\nEmpty=x\r\n\r\n"
+            "[Fresh]\r\nK=w\r\n\r\n"
+            "[Other]\r\ny=2\r\n\r\n");
+}
+
+// A data file that exists and cannot be read says why, and is never written over.
+TEST(IniFileTest, AnUnreadableDataFileIsReportedAndKept) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo(folder.File("fifo.ini").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.File("folder.ini"));
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {folder.File("fifo.ini"), "Not a regular file\n"},
+      {folder.File("folder.ini"), ReadErrorText(EISDIR)},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> outcome = testing::RunInChild(
+        [&] {
+          std::string error;
+          IniFile ini = IniFile::OpenDataFile(c.path, &error);
+          ini.WriteString("Main", "Volume", "1");
+          return error + "|" + std::to_string(ini.WriteRefused()) +
+                 std::to_string(ini.UpdateFile() != 0);
+        },
+        false, std::chrono::seconds(5));
+    EXPECT_EQ(outcome, "Cannot open file " + c.path + ". " + c.reason + "|11") << c.path;
+  }
+  std::string error;
+  EXPECT_FALSE(IniFile::OpenDataFile(folder.File("missing.ini"), &error).WriteRefused());
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(DataFileReadError(folder.File("missing.ini")), "");
+  EXPECT_EQ(DataFileReadError(folder.File("fifo.ini")),
+            "Cannot open file " + folder.File("fifo.ini") + ". Not a regular file\n");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "SettingsFile.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "FileIo.h"
 #include "TempFolder.h"
 
@@ -296,6 +299,111 @@ TEST_F(SettingsFileTest, AFolderWhereTheFileShouldBeFallsBackToThePerUserFile) {
   EXPECT_EQ(Exit(options), "");
   EXPECT_TRUE(std::filesystem::is_directory(ProgramIni()));
   EXPECT_TRUE(FileExists(ProfileIni()));
+}
+
+// A whole run in a child process (as the unprivileged user when asked): start-up, then an exit
+// with Volume 42 and one file history entry. Gives "what start-up reported|loaded volume|what
+// the exit reported", or "blocked" when the run did not end.
+std::string RunOnce(const DataFolders& folders, bool unprivileged) {
+  return testing::RunInChild(
+             [&] {
+               std::string unreadable;
+               IniFile settings = OpenSettings(folders, &unreadable);
+               Options options;
+               LoadOptions(settings, options);
+               const int loaded = options.volume;
+               options.volume = 42;
+               options.HistoryList(History::kFiles) = {"/m/a.avi"};
+               StoreOptions(options, settings);
+               const SettingsSaveResult saved = SaveSettings(std::move(settings), folders);
+               return unreadable + "|" + std::to_string(loaded) + "|" + saved.error +
+                      SaveHistories(saved.history_path, options);
+             },
+             unprivileged, std::chrono::seconds(10))
+      .value_or("blocked");
+}
+
+struct FileState {
+  std::string bytes;
+  mode_t mode;
+  uid_t owner;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return {TempFolder::Read(path), st.st_mode, st.st_uid};
+}
+
+constexpr char kStoredFile[] = "[Audio]\r\nVolume=77\r\n[Files]\r\nItem1=/m/old.avi\r\n";
+
+// A settings file that cannot be read (or written) is left exactly as it is: the exit saves
+// everything in the per-user file instead, which the next start reads.
+TEST_F(SettingsFileTest, AProgramFolderFileThatCannotBeReadOrWrittenIsLeftAlone) {
+  if (const std::string why = testing::NoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool users_own;
+    bool unreadable;
+    int loaded;
+  } cases[] = {
+      {"the user's own, mode 000", 0, true, true, 100},
+      {"another user's, mode 600", 0600, false, true, 100},
+      {"the user's own, read-only", 0444, true, false, 77},
+  };
+  for (const auto& c : cases) {
+    if (!c.users_own && !testing::CanGiveFilesAway()) continue;
+    TempFolder temp;
+    const DataFolders folders{temp.Path() + "program/", temp.Path() + "profile/"};
+    std::filesystem::create_directories(folders.program_folder);
+    testing::GiveToUnprivilegedUser(temp.Path());
+    const std::string program_ini = temp.Write("program/orv.ini", kStoredFile);
+    if (c.users_own) testing::GiveToUnprivilegedUser(program_ini);
+    ASSERT_EQ(::chmod(program_ini.c_str(), c.mode), 0);
+    const FileState before = StateOf(program_ini);
+
+    const std::string reported =
+        c.unreadable ? "Cannot open file " + program_ini + ". " + ReadErrorText(EACCES) : "";
+    EXPECT_EQ(RunOnce(folders, true), reported + "|" + std::to_string(c.loaded) + "|") << c.name;
+    EXPECT_TRUE(StateOf(program_ini) == before) << c.name;
+    const IniFile moved(folders.user_profile_folder + "orv.ini");
+    EXPECT_EQ(moved.Value("Audio", "Volume"), "42") << c.name;
+    EXPECT_EQ(moved.Value("Files", "Item1"), "/m/a.avi") << c.name;
+    EXPECT_EQ(RunOnce(folders, true), "|42|") << c.name;  // the next start reads the per-user file
+  }
+}
+
+TEST_F(SettingsFileTest, AnUnreadablePerUserFileIsReportedAndNeverWritten) {
+  if (const std::string why = testing::NoUnprivilegedUser(); !why.empty()) GTEST_SKIP() << why;
+  testing::GiveToUnprivilegedUser(temp_.Path());
+  const std::string profile_ini = temp_.Write("profile/orv.ini", kStoredFile);
+  testing::GiveToUnprivilegedUser(temp_.Path());
+  ASSERT_EQ(::chmod(profile_ini.c_str(), 0), 0);
+  const FileState before = StateOf(profile_ini);
+  EXPECT_EQ(RunOnce(folders_, true),
+            "Cannot open file " + profile_ini + ". " + ReadErrorText(EACCES) + "|100|");
+  EXPECT_TRUE(StateOf(profile_ini) == before);
+  EXPECT_FALSE(std::filesystem::exists(ProgramIni()));
+}
+
+// Anything but a regular file is not read, and nothing waits for it: a FIFO, a device.
+TEST_F(SettingsFileTest, AFifoOrADeviceIsNotReadAndNotReplaced) {
+  ASSERT_EQ(::mkfifo(ProgramIni().c_str(), 0600), 0);
+  const std::string reported = "Cannot open file " + ProgramIni() + ". Not a regular file\n";
+  EXPECT_EQ(RunOnce(folders_, false), reported + "|100|");
+  struct stat st {};
+  ASSERT_EQ(::lstat(ProgramIni().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(IniFile(ProfileIni()).Value("Audio", "Volume"), "42");
+
+  std::filesystem::remove(ProgramIni());
+  std::filesystem::remove(ProfileIni());
+  ASSERT_TRUE(testing::MakeZeroDevice(ProgramIni()));
+  EXPECT_EQ(RunOnce(folders_, false), reported + "|100|");
+  EXPECT_TRUE(std::filesystem::is_character_file(ProgramIni()));
+  EXPECT_EQ(IniFile(ProfileIni()).Value("Audio", "Volume"), "42");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -90,6 +91,21 @@ TEST_F(LangunitTest, AnUnreadableFileLeavesTheBuiltInTexts) {
   EXPECT_FALSE(state_.LoadLanguage("bad"));
   EXPECT_EQ(state_.CurrentLanguage(), "");
   EXPECT_EQ(state_.LangText("Main", "300", "&Start"), "&Start");
+
+  // A FIFO or a device is refused at once, and listed under its code.
+  ASSERT_EQ(::mkfifo(folder_.File("lang/fifo.lng").c_str(), 0600), 0);
+  ASSERT_TRUE(testing::MakeZeroDevice(folder_.File("lang/zero.lng")));
+  EXPECT_EQ(testing::RunInChild(
+                [this] {
+                  std::string outcome = std::to_string(state_.LoadLanguage("fifo")) +
+                                        std::to_string(state_.LoadLanguage("zero"));
+                  for (const std::string& entry : state_.ListLanguages().entries) {
+                    outcome += " " + entry;
+                  }
+                  return outcome;
+                },
+                false, std::chrono::seconds(5)),
+            "00 <magyar> fifo zero");
 }
 
 }  // namespace

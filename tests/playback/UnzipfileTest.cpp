@@ -1,13 +1,15 @@
 #include "Unzipfile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
-#include <future>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "TempFolder.h"
 #include "ZipFiles.h"
 
@@ -130,6 +132,17 @@ TEST_F(ExtractZipSubtitleTest, UnreadableArchivesAreErrors) {
 
   // A folder in the member's name that the temp folder lacks.
   EXPECT_NE(Extract({{"subs/movie.srt", "x"}}).error, "");
+
+  // A FIFO or a device named like an archive is refused at once.
+  ASSERT_EQ(::mkfifo(root_.File("fifo.zip").c_str(), 0600), 0);
+  ASSERT_TRUE(testing::MakeZeroDevice(root_.File("zero.zip")));
+  for (const char* name : {"fifo.zip", "zero.zip"}) {
+    const std::optional<std::string> error =
+        testing::RunInChild([&] { return ExtractZipSubtitle(root_.File(name), temp_).error; },
+                            false, std::chrono::seconds(5));
+    ASSERT_TRUE(error.has_value()) << name << " held the reader";
+    EXPECT_NE(*error, "") << name;
+  }
 }
 
 TEST_F(ExtractZipSubtitleTest, NothingIsWrittenOutsideTheTempFolder) {

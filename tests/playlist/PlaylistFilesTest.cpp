@@ -1,12 +1,16 @@
 #include "PlaylistFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
+#include "FileIo.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -253,6 +257,69 @@ TEST(DefaultPlaylistTest, FallsBackToThePerUserFolderAndPrefersIt) {
   folders.user_profile_folder = temp.Write("profile-file", "") + "/";
   folders.program_folder = temp.Write("program-file2", "") + "/";
   EXPECT_NE(DefaultPlaylist{}.SaveDefaultPlaylist(list, folders), "");
+}
+
+// A run in a child process (as the unprivileged user when asked): start-up, then an exit with
+// the rows given. Gives "what start-up reported|rows loaded|what the exit reported".
+std::string RunOnce(const DataFolders& folders, bool unprivileged, int rows_at_exit) {
+  return testing::RunInChild(
+             [&] {
+               DefaultPlaylist playlist;
+               Playlist list;
+               list.AddPlaylistItem("/m/kept.avi", "");
+               const std::string loaded = playlist.LoadDefaultPlaylist(list, folders);
+               const int count = list.Count();
+               list.ClearPlaylist();
+               for (int i = 0; i < rows_at_exit; ++i) list.AddPlaylistItem("/m/new.avi", "");
+               return loaded + "|" + std::to_string(count) + "|" +
+                      playlist.SaveDefaultPlaylist(list, folders);
+             },
+             unprivileged, std::chrono::seconds(10))
+      .value_or("blocked");
+}
+
+// A default playlist that cannot be read is reported with the reason, keeps the rows, and is
+// neither replaced nor deleted at exit; the rows go to the per-user folder instead.
+TEST(DefaultPlaylistTest, AFileThatCannotBeReadIsLeftAlone) {
+  const bool unprivileged = testing::NoUnprivilegedUser().empty();
+  const struct {
+    const char* name;
+    int kind;  // 0 mode 000 (own), 1 another user's mode 600, 2 FIFO
+  } cases[] = {{"own, mode 000", 0}, {"another user's, mode 600", 1}, {"FIFO", 2}};
+  for (const auto& c : cases) {
+    if (c.kind < 2 && !unprivileged) continue;
+    if (c.kind == 1 && !testing::CanGiveFilesAway()) continue;
+    TempFolder temp;
+    const DataFolders folders{temp.Path() + "program/", temp.Path() + "profile/"};
+    std::filesystem::create_directories(folders.program_folder);
+    testing::GiveToUnprivilegedUser(temp.Path());
+    const std::string path = folders.program_folder + "playlist.mpl";
+    if (c.kind == 2) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      temp.Write("program/playlist.mpl", "[Media files]\r\n0=/m/old.avi\r\n");
+      if (c.kind == 0) testing::GiveToUnprivilegedUser(path);
+      ASSERT_EQ(::chmod(path.c_str(), c.kind == 0 ? 0 : 0600), 0);
+    }
+    const std::string reason = c.kind == 2 ? "Not a regular file\n" : ReadErrorText(EACCES);
+    const std::string reported = "Cannot open file " + path + ". " + reason;
+
+    // An empty playlist at exit does not delete it.
+    EXPECT_EQ(RunOnce(folders, c.kind < 2, 0), reported + "|1|") << c.name;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << c.name;
+    // Rows at exit go to the per-user folder.
+    EXPECT_EQ(RunOnce(folders, c.kind < 2, 2), reported + "|1|") << c.name;
+    if (c.kind < 2) {
+      EXPECT_EQ(TempFolder::Read(path), "[Media files]\r\n0=/m/old.avi\r\n");
+    } else {
+      EXPECT_TRUE(std::filesystem::is_fifo(path));
+    }
+    Playlist moved;
+    EXPECT_EQ(LoadPlaylist(moved, folders.user_profile_folder + "playlist.mpl"), "") << c.name;
+    EXPECT_EQ(moved.Count(), 2) << c.name;
+    // The next start reads the per-user file.
+    EXPECT_EQ(RunOnce(folders, c.kind < 2, 2), "|2|") << c.name;
+  }
 }
 
 TEST(IsPlaylistFileTest, KnowsMplAndM3uOnly) {

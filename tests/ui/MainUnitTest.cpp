@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -224,6 +227,30 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeSavedStillSavesTheHistories) {
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_TRUE(messages_[0].contains(QStringLiteral("Cannot create file")));
   EXPECT_TRUE(messages_[1].contains(QStringLiteral("Unable to write to")));
+}
+
+// A FIFO where the settings file and the default playlist should be: the window still comes
+// up, each is reported once with the reason, and the exit saves into the per-user folder.
+TEST_F(MainWindowTest, DataFilesThatCannotBeReadAreReportedOnceAndKept) {
+  const std::string playlist = program_ + "playlist.mpl";
+  ASSERT_EQ(::mkfifo(ProgramIni().c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(playlist.c_str(), 0600), 0);
+  ::alarm(30);  // a reader that waits on a FIFO would hold the test forever
+  TORVMainForm& w = Create();
+  ::alarm(0);
+  std::vector<std::string> texts;  // without the box's title
+  for (const QString& message : messages_) {
+    texts.push_back(message.section(QStringLiteral(": "), 1).toStdString());
+  }
+  EXPECT_THAT(texts, ElementsAre("Cannot open file " + ProgramIni() + ". Not a regular file\n",
+                                 "Cannot open file " + playlist + ". Not a regular file\n"));
+  w.playlist().AddPlaylistItem("/m/a.avi", "");
+  Destroy();
+  EXPECT_EQ(messages_.size(), 2u);
+  EXPECT_TRUE(std::filesystem::is_fifo(ProgramIni()));
+  EXPECT_TRUE(std::filesystem::is_fifo(playlist));
+  EXPECT_TRUE(std::filesystem::is_regular_file(profile_ + "orv.ini"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(profile_ + "playlist.mpl"));
 }
 
 TEST_F(MainWindowTest, TextsAreNotClipped) {

@@ -1,10 +1,13 @@
 #include "VersionResource.h"
 
+#include <sys/stat.h>
+
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "TempFolder.h"
 #include "Utils.h"
 
@@ -179,6 +182,11 @@ TEST_F(VersionResourceTest, MissingPiecesGiveEmptyTexts) {
   }
   EXPECT_EQ(FileVersionNumber(folder_.File("missing.exe")), "");
   EXPECT_EQ(FileVersionNumber(folder_.Path()), "");
+  ASSERT_EQ(::mkfifo(folder_.File("fifo.exe").c_str(), 0600), 0);
+  EXPECT_EQ(testing::RunInChild(
+                [this] { return "[" + FileVersionNumber(folder_.File("fifo.exe")) + "]"; }, false,
+                std::chrono::seconds(5)),
+            "[]");
 }
 
 TEST_F(VersionResourceTest, TruncatedAndCorruptedFilesNeverReadOutOfBounds) {

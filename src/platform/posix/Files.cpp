@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
+#include "FileIo.h"
 #include "PathRules.h"
 
 namespace orv {
@@ -30,9 +30,8 @@ bool IsRemovableDevice(dev_t device) {
       "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device)) + "/";
   // A partition's flag lives with its disk, one folder up.
   for (const char* candidate : {"removable", "../removable"}) {
-    std::ifstream flag(base + candidate);
-    char value = '0';
-    if (flag >> value) return value == '1';
+    const std::optional<std::string> flag = ReadWholeFile(base + candidate);
+    if (flag && !flag->empty()) return flag->front() == '1';
   }
   return false;
 }
