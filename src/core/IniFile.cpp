@@ -212,13 +212,19 @@ IniFile::Section& IniFile::FindOrAppend(std::string_view section) {
   return sections_.back();
 }
 
-std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const {
+std::optional<std::string_view> IniFile::ValueView(std::string_view section,
+                                                   std::string_view key) const {
   const Section* found = Find(section);
   if (found == nullptr) return std::nullopt;
   const size_t number = found->keys.Find(found->lines, key);
   if (number == std::string::npos) return std::nullopt;
-  const std::string& line = found->lines[number];
+  const std::string_view line = found->lines[number];
   return line.substr(line.find('=') + 1);
+}
+
+std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const {
+  const std::optional<std::string_view> value = ValueView(section, key);
+  return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -269,14 +275,20 @@ void IniFile::WriteFloat(std::string_view section, std::string_view key, double 
 
 bool IniFile::SectionExists(std::string_view section) const { return Find(section) != nullptr; }
 
-std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
-  std::vector<std::string> names;
+std::vector<std::string_view> IniFile::SectionKeys(std::string_view section) const {
+  std::vector<std::string_view> names;
   if (const Section* found = Find(section)) {
+    names.reserve(found->lines.size());
     for (const std::string& line : found->lines) {
-      names.emplace_back(LineKey(line).value_or(std::string_view()));
+      names.push_back(LineKey(line).value_or(std::string_view()));
     }
   }
   return names;
+}
+
+std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
+  const std::vector<std::string_view> keys = SectionKeys(section);
+  return std::vector<std::string>(keys.begin(), keys.end());
 }
 
 std::vector<std::string> IniFile::ReadSections() const {

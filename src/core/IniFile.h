@@ -42,6 +42,8 @@ class IniFile {
 
   // The value of a key, or nullopt when the section or key is missing.
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+  // The same without a copy, for readers of long sections; valid while the store is unchanged.
+  std::optional<std::string_view> ValueView(std::string_view section, std::string_view key) const;
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view default_value) const;
@@ -57,6 +59,8 @@ class IniFile {
   bool SectionExists(std::string_view section) const;
   // The names (text before the first '=') of a section's lines, in file order.
   std::vector<std::string> ReadSection(std::string_view section) const;
+  // The same without copies; valid while the store is unchanged.
+  std::vector<std::string_view> SectionKeys(std::string_view section) const;
   std::vector<std::string> ReadSections() const;
   void EraseSection(std::string_view section);
 

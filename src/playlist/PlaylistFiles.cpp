@@ -36,8 +36,8 @@ std::string Written(std::string_view folder, const std::string& path, bool relat
   return written;
 }
 
-std::string Read(std::string_view folder, const std::string& entry, PathStyle style) {
-  return IsPathEntry(entry) ? FullPath(folder, entry, style) : entry;
+std::string Read(std::string_view folder, std::string_view entry, PathStyle style) {
+  return IsPathEntry(entry) ? FullPath(folder, entry, style) : std::string(entry);
 }
 
 // Relative file names count from the working folder.
@@ -86,20 +86,28 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
   const std::string_view folder = FolderPart(absolute, style);
   std::string text;
   if (extension == ".MPL") {
-    IniFile ini;
-    ini.WriteString("Settings", "Version", "ORV " + options.program_version);
+    // The settings store's text, written directly: the keys are distinct row numbers, so no
+    // line needs looking up, and a long list saves in one pass.
+    std::string media, subtitles;
     for (int i = 0; i < playlist.Count(); ++i) {
       const PlaylistItem& row = playlist.Row(i);
-      const std::string key = std::to_string(i);
-      ini.WriteString(kMediaSection, key, Written(folder, row.MediaPath, relative, style));
+      const std::string key = std::to_string(i) + "=";
+      media.append(key).append(Written(folder, row.MediaPath, relative, style)).append("\r\n");
       if (!row.SubtitlePath.empty()) {
         // A DVD row's second entry is its device, kept as it stands.
         const bool device = IsDvdMedia(row.MediaPath);
-        ini.WriteString(kSubtitleSection, key,
-                        Written(folder, row.SubtitlePath, relative && !device, style));
+        subtitles.append(key)
+            .append(Written(folder, row.SubtitlePath, relative && !device, style))
+            .append("\r\n");
       }
     }
-    text = ini.Text();
+    text = "[Settings]\r\nVersion=ORV " + options.program_version + "\r\n\r\n";
+    for (const auto& [name, lines] :
+         {std::pair{kMediaSection, &media}, {kSubtitleSection, &subtitles}}) {
+      if (!lines->empty()) {
+        text.append("[").append(name).append("]\r\n").append(*lines).append("\r\n");
+      }
+    }
   } else if (extension == ".ASX") {
     text = "<ASX version = \"3.0\">\r\n";
     for (const PlaylistItem& row : playlist.Rows()) {
@@ -132,12 +140,15 @@ std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
     IniFile ini;
     ini.SetText(text);
     if (!Trim(text).empty() && !HasPlaylistSection(ini)) return NotAPlaylist(file_name);
-    for (const std::string& name : ini.ReadSection(kMediaSection)) {
-      const std::string media = ini.ReadString(kMediaSection, name, "");
-      const std::string subtitle = ini.ReadString(kSubtitleSection, name, "");
+    const std::vector<std::string_view> names = ini.SectionKeys(kMediaSection);
+    entries.reserve(names.size());
+    for (const std::string_view name : names) {
+      const std::string_view media = ini.ValueView(kMediaSection, name).value_or("");
+      const std::string_view subtitle = ini.ValueView(kSubtitleSection, name).value_or("");
       // A DVD row's second entry is its device, kept as written.
-      entries.emplace_back(Read(folder, media, style),
-                           IsDvdMedia(media) ? subtitle : Read(folder, subtitle, style));
+      entries.emplace_back(Read(folder, media, style), IsDvdMedia(media)
+                                                           ? std::string(subtitle)
+                                                           : Read(folder, subtitle, style));
     }
     playlist.ClearPlaylist();
   } else {
