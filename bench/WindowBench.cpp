@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <chrono>
@@ -121,11 +122,17 @@ int main(int argc, char* argv[]) {
   window.SetMediaFile(QString::fromStdString(root + "movie.avi"));
   if (window.PlaylistVisible()) window.TogglePlaylistPanel();
 
-  // (a) Start to exec: posix_spawn returns once the player has been exec'd.
+  // (a) Start to exec: the command line is made beside the window, then posix_spawn returns
+  // once the player has been exec'd and the window shows the command line.
   std::vector<double> starts, references;
+  QPlainTextEdit* output = window.ResultForm()->Memo();
   for (int round = 0; round < 41; ++round) {
+    window.ResultForm()->ClearOutput();
     const auto start = Clock::now();
     window.ActionStart->trigger();
+    while (output->document()->isEmpty()) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     const double ms = Ms(start);
     while (window.Playing()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (round > 0) starts.push_back(ms);  // the first start also asks the player its options

@@ -141,14 +141,9 @@ IniFile::IniFile(std::string path) : file_name_(std::move(path)) {
 }
 
 std::optional<IniFile> IniFile::Open(std::string path) {
-  IniFile ini;
-  ini.file_name_ = std::move(path);
-  const FileBytes read = ReadFileBytes(ini.file_name_);
-  if (read.bytes) {
-    ini.SetText(*read.bytes);
-  } else if (!read.Missing()) {
-    return std::nullopt;
-  }
+  std::string error;
+  IniFile ini = OpenDataFile(std::move(path), &error);
+  if (ini.WriteRefused()) return std::nullopt;
   return ini;
 }
 

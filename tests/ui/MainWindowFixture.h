@@ -2,6 +2,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <memory>
@@ -21,6 +25,26 @@ class RecordingScreenSaver : public ScreenSaverInhibitor {
   void Inhibit() override { inhibited = true; }
   void Release() override { inhibited = false; }
   bool inhibited = false;
+};
+
+// The longest time the window's event loop went without running a 5 ms timer.
+class StallWatch {
+ public:
+  StallWatch() {
+    QObject::connect(&ticks_, &QTimer::timeout, [this] {
+      longest_ = std::max(longest_, clock_.elapsed() - last_);
+      last_ = clock_.elapsed();
+    });
+    clock_.start();
+    ticks_.start(5);
+  }
+  qint64 LongestMs() const { return std::max(longest_, clock_.elapsed() - last_); }
+
+ private:
+  QTimer ticks_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
 };
 
 class MainWindowTest : public ::testing::Test {

@@ -26,6 +26,7 @@ namespace orv {
 namespace {
 
 using testing::MainWindowTest;
+using testing::StallWatch;
 using testing::TempFolder;
 
 class RecordingPowerOff : public PowerOff {
@@ -35,26 +36,6 @@ class RecordingPowerOff : public PowerOff {
     return 0;
   }
   int calls = 0;
-};
-
-// The longest time the window's event loop went without running a 5 ms timer.
-class StallWatch {
- public:
-  StallWatch() {
-    QObject::connect(&ticks_, &QTimer::timeout, [this] {
-      longest_ = std::max(longest_, clock_.elapsed() - last_);
-      last_ = clock_.elapsed();
-    });
-    clock_.start();
-    ticks_.start(5);
-  }
-  qint64 LongestMs() const { return std::max(longest_, clock_.elapsed() - last_); }
-
- private:
-  QTimer ticks_;
-  QElapsedTimer clock_;
-  qint64 last_ = 0;
-  qint64 longest_ = 0;
 };
 
 class PlayingTest : public MainWindowTest {
@@ -310,20 +291,10 @@ TEST_F(PlayingTest, AMillionLinesKeepTheWindowAnswering) {
   Script("lines:1000000\n");
   TORVMainForm& w = Create();
   w.SetMediaFile(QString::fromStdString(Media("a.avi")));
-  // The longest gap between ticks of a 5 ms timer is the longest time the window froze.
-  QElapsedTimer clock;
-  qint64 last = 0;
-  qint64 longest = 0;
-  QTimer ticks;
-  QObject::connect(&ticks, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  clock.start();
-  ticks.start(5);
+  StallWatch stalls;
   w.ActionStart->trigger();
   ASSERT_TRUE(WaitUntilStopped(60000));
-  ticks.stop();
+  const qint64 longest = stalls.LongestMs();
   EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 0"));
   EXPECT_EQ(Output().size(), 1000002);
   RecordProperty("longest_stall_ms", static_cast<int>(longest));
@@ -340,20 +311,10 @@ TEST_F(PlayingTest, ARedrawnStatusLineShowsOnceAndLongLinesWrap) {
   const std::string media = Media(std::string(150, 'm') + ".avi");
   w.SetMediaFile(QString::fromStdString(media));
   w.ResultForm()->show();
-  QElapsedTimer clock;
-  qint64 last = 0;
-  qint64 longest = 0;
-  QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  clock.start();
-  probe.start(5);
+  StallWatch stalls;
   w.ActionStart->trigger();
   ASSERT_TRUE(WaitUntilStopped(60000));
-  probe.stop();
-  EXPECT_LT(longest, 200);
+  EXPECT_LT(stalls.LongestMs(), 200);
 
   const QStringList lines = Output();
   ASSERT_EQ(lines.size(), 7) << lines.join(QLatin1Char('\n')).toStdString();

@@ -65,24 +65,18 @@ TEST_F(ZipSubtitleTest, ThePlayerStartsOnceTheSubtitleIsUnpackedAndItGoesWithThe
   w.SetMediaFile(QString::fromStdString(Media()));
   w.comboSub->setEditText(QString::fromStdString(archive));
 
-  QElapsedTimer clock;
-  qint64 last = 0;
-  qint64 longest = 0;
-  QTimer ticks;
-  QObject::connect(&ticks, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  clock.start();
-  ticks.start(5);
+  testing::StallWatch stalls;
   w.ActionStart->trigger();
   // The start has returned to the event loop before the player runs.
   EXPECT_TRUE(w.ResultForm()->Memo()->toPlainText().isEmpty());
   EXPECT_FALSE(w.btnStart->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return w.ResultForm()->Memo()->toPlainText().startsWith(QStringLiteral("commandline")); },
+      [&] {
+        return w.ResultForm()->Memo()->toPlainText().startsWith(QStringLiteral("commandline"));
+      },
       10000));
-  ticks.stop();
+  const qint64 longest = stalls.LongestMs();
+  EXPECT_LT(longest, 200);
   ASSERT_TRUE(WaitUntilStopped());
   EXPECT_THAT(Output(), ::testing::IsSupersetOf({QStringLiteral("arg:-sub"),
                                                  QString::fromStdString("arg:" + unpacked_)}));
