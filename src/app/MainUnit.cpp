@@ -128,6 +128,7 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
     if (result_form_ != nullptr) result_form_->show();
   });
   ConnectActions();
+  ConnectMediaChoosers();
   tcMediaChange();
 }
 
@@ -153,7 +154,7 @@ void TORVMainForm::FormCreate() {
   ReportError(
       default_playlist_.LoadDefaultPlaylist(playlist_, environment_.folders, FileOptions()));
   result_form_ = new TResultForm(this);
-  // (Dropped files are accepted from here on, once media selection exists.)
+  AcceptDroppedFiles();
   ApplyOnTop(cbOnTop->isChecked());
   // Opaque while the program is in front, translucent behind another one.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
