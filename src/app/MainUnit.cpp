@@ -20,6 +20,7 @@
 #include "HistoryCombo.h"
 #include "Langunit.h"
 #include "PlayerArguments.h"
+#include "PlaylistModel.h"
 #include "ResultUnit.h"
 #include "ScreenSaver.h"
 #include "Text.h"
@@ -138,6 +139,11 @@ TORVMainForm::~TORVMainForm() {
   preparing_ = {};
   questions_.reset();
   player_.reset();
+  // The controls outlive the members: a shown window hides them only as QWidget goes, and
+  // the list would then lay out rows that are gone. The model goes while its rows are here.
+  lbPlaylist->setModel(nullptr);
+  delete playlistModel;
+  playlistModel = nullptr;
 }
 
 void TORVMainForm::FormCreate() {
