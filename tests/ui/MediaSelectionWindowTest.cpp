@@ -385,6 +385,16 @@ TEST_F(MediaSelectionWindowTest, TheReadMeOfTheLanguage) {
   }
 }
 
+TEST_F(MediaSelectionWindowTest, TheReadMeIsThatOfTheProgramFolderWhateverTheWorkingFolder) {
+  temp_.Write("elsewhere/orv_hun.txt", "not ours");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(temp_.Path() + "elsewhere");
+  TORVMainForm& w = Create();
+  w.btnHelp->click();
+  std::filesystem::current_path(before);
+  EXPECT_THAT(desktop.opened, ElementsAre(program_ + "orv_enu.txt"));
+}
+
 }  // namespace
 }  // namespace orv
 
