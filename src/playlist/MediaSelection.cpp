@@ -16,7 +16,8 @@ DroppedKind SortDroppedFile(std::string_view name, PathStyle style) {
 }
 
 std::string MediaDialogFilter(std::string_view file_types) {
-  // Through "?" first, so that no "*." that a step has written is rewritten by the next.
+  // By way of "?", so that a "?" already in the list (a stored list may hold one) becomes a
+  // pattern start as well.
   std::string patterns(file_types);
   ReplaceAll(patterns, ".", "?");
   ReplaceAll(patterns, "?", "*.");
