@@ -20,6 +20,7 @@
 #include "HistoryCombo.h"
 #include "Langunit.h"
 #include "PlayerArguments.h"
+#include "PlaylistModel.h"
 #include "ResultUnit.h"
 #include "ScreenSaver.h"
 #include "Text.h"
@@ -128,6 +129,7 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
     if (result_form_ != nullptr) result_form_->show();
   });
   ConnectActions();
+  ConnectMediaChoosers();
   tcMediaChange();
 }
 
@@ -137,6 +139,11 @@ TORVMainForm::~TORVMainForm() {
   preparing_ = {};
   questions_.reset();
   player_.reset();
+  // The controls outlive the members: a shown window hides them only as QWidget goes, and
+  // the list would then lay out rows that are gone. The model goes while its rows are here.
+  lbPlaylist->setModel(nullptr);
+  delete playlistModel;
+  playlistModel = nullptr;
 }
 
 void TORVMainForm::FormCreate() {
@@ -155,7 +162,7 @@ void TORVMainForm::FormCreate() {
   ReportError(
       default_playlist_.LoadDefaultPlaylist(playlist_, environment_.folders, FileOptions()));
   result_form_ = new TResultForm(this);
-  // (Dropped files are accepted from here on, once media selection exists.)
+  AcceptDroppedFiles();
   ApplyOnTop(cbOnTop->isChecked());
   // Opaque while the program is in front, translucent behind another one.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {

@@ -14,6 +14,7 @@
 #include "CommandLine.h"
 #include "ExecUnit.h"
 #include "IniFile.h"
+#include "MediaSelection.h"
 #include "Options.h"
 #include "PlaybackControl.h"
 #include "PlayerArguments.h"
@@ -36,6 +37,7 @@ class QTreeView;
 
 namespace orv {
 
+class DesktopOpener;
 class FileDialogSpec;
 class HistoryCombo;
 class PlaylistModel;
@@ -54,9 +56,13 @@ struct MainWindowEnvironment {
   std::vector<std::string> arguments;   // the command-line arguments, program name excluded
   TCountdownForm* countdown = nullptr;  // the shutdown countdown; may be null
   PowerOff* power_off = nullptr;        // switches the computer off; may be null
+  DesktopOpener* desktop = nullptr;     // opens the read-me; may be null
 };
 
-class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSink {
+class TORVMainForm : public QWidget,
+                     public PlaybackView,
+                     private MediaSelectionView,
+                     private PlayerOutputSink {
  public:
   explicit TORVMainForm(MainWindowEnvironment environment, QWidget* parent = nullptr);
   ~TORVMainForm() override;
@@ -72,7 +78,7 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   bool CloseRequested() const { return close_requested_; }
 
   // Reactions and operations other parts of the program call.
-  void TogglePlaylistPanel();
+  void TogglePlaylistPanel() override;
   // Whether a point in the window's client coordinates lies over the playlist (bounds
   // included), for files dropped on it.
   bool IsOverPlaylist(const QPoint& point) const;
@@ -86,6 +92,11 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   // shown).
   bool PlayMedia(const std::string& media, const std::string& second) override;
   void SetMediaFile(const QString& path);
+  // The choosers beside the media fields, and the read-me.
+  void ActionBrowseFileExecute();
+  void ActionBrowseSubExecute();
+  void btnSelDVDFolderClick();
+  void btnHelpClick();
   void TranslateMainWindow();
   void SetPlayerVersion(const std::string& version);
   // Puts the settings panel against the main window's right edge.
@@ -113,6 +124,11 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
 
  protected:
   void moveEvent(QMoveEvent* event) override;
+  // Local files dropped anywhere on the window, its fields included.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Enter that no control used: Start, the window's default button.
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -123,6 +139,8 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   void ApplyCaption();
   void FitTexts();
   void HandleArguments();
+  // From here on files dropped anywhere on the window reach OnDropFiles.
+  void AcceptDroppedFiles();
   // Shows an error in the application's error box; an empty text shows nothing.
   void ReportError(const std::string& text);
   void ReadPlayerVersion();
@@ -134,10 +152,13 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   // Starts the player of a prepared start, on the window's thread.
   void FinishStart(PreparedStart prepared);
   void ConnectActions();
+  void ConnectMediaChoosers();
   void ActionPlAddExecute();
   // Runs an edit of the playlist with the view's selection carried into the rows and back.
   void EditPlaylist(const std::function<void()>& edit);
-  void LoadPlaylistFile(const std::string& file_name);
+  void LoadPlaylistFile(const std::string& file_name) override;
+  // Files dropped at a point of the window's client area.
+  void OnDropFiles(QDropEvent& event, const QPoint& point);
   // Shows a playlist dialog; the chosen name, or empty.
   QString ChoosePlaylistFile(FileDialogSpec* dialog);
   void SavePlaylistAs(bool relative);
@@ -166,6 +187,19 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   void ShutdownComputer() override;
   void CloseMainWindow() override;
 
+  // The media selection's view.
+  bool IsOverPlaylist(DropPoint point) const override;
+  int PlaylistRowAt(DropPoint point) const override;
+  void AddPlaylistItem(const std::string& media, const std::string& second) override;
+  void SetItemSubtitle(int row, const std::string& subtitle) override;
+  void SetFileText(const std::string& name) override;
+  void SetSubtitleText(const std::string& text) override;
+  void ChooseMediaFile(const std::string& name) override;
+  void BringToFront() override;
+  bool AutoStartDragDrop() const override;
+  void Start() override;
+  void ShowError(const std::string& text) override;
+
   // The player's output, from its reader thread.
   void OnPlayerLines(std::vector<std::string> lines) override;
   void OnPlayerExited(int exit_code) override;
@@ -178,6 +212,7 @@ class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSi
   Playlist playlist_;
   DefaultPlaylist default_playlist_;
   PlaybackControl control_{*this};
+  MediaSelection media_selection_{*this};
   std::unique_ptr<PlayerProcess> player_;
   SubtitleUnpacker unpacker_;  // the subtitles unpacked in this run go with the window
   // Makes the command line of a start, with the questions it needs the player to answer, so

@@ -212,11 +212,13 @@ void TORVMainForm::BuildControls() {
           [this](const QPoint& at) { pmPlaylist->popup(lbPlaylist->viewport()->mapToGlobal(at)); });
 
   OpenDialog = new FileDialogSpec(this, "OpenDialog", QStringLiteral("File megnyitása"));
+  OpenDialog->several = true;
   OpenSubDialog =
       new FileDialogSpec(this, "OpenSubDialog", QStringLiteral("Felirat file megnyitása"));
   OpenSubDialog->filter = QStringLiteral(
       "Felirat fileok (*.sub;*.srt;*.txt,*.zip;*.vob)|*.sub;*.srt;*.txt;*.zip;*.vob|"
       "Minden file|*.*");
+  OpenSubDialog->several = true;
   // The playlist dialogs' filters are fixed English texts.
   OpenPlDialog = new FileDialogSpec(this, "OpenPlDialog", QStringLiteral("Lista betöltése"));
   OpenPlDialog->filter = QStringLiteral(

@@ -17,6 +17,7 @@
 #include "MainUnit.h"
 #include "PlayerArguments.h"
 #include "ProgramFolder.h"
+#include "QtDesktopOpener.h"
 #include "SettingsFile.h"
 
 namespace {
@@ -66,6 +67,7 @@ int main(int argc, char* argv[]) {
   orv::DBusScreenSaver screen_saver;
   orv::LogindPowerOff power_off;  // the only place the real power-off is made
   orv::TCountdownForm countdown;
+  orv::QtDesktopOpener desktop;
   orv::MainWindowEnvironment environment;
   environment.folders = {orv::ProgramFolder(), orv::UserProfileFolder()};
   environment.opacity_supported = OpacitySupported();
@@ -73,6 +75,7 @@ int main(int argc, char* argv[]) {
   environment.player = orv::FindPlayer(environment.folders.program_folder).value_or("");
   environment.countdown = &countdown;
   environment.power_off = &power_off;
+  environment.desktop = &desktop;
   for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
 
   auto window = std::make_unique<orv::TORVMainForm>(environment);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Desktop.h"
 #include "Langunit.h"
 #include "MainUnit.h"
 #include "PowerOff.h"
@@ -57,6 +58,7 @@ class MainWindowTest : public ::testing::Test {
         {program_, profile_}, true, &screen_saver_, player_, std::move(arguments)};
     environment.countdown = countdown_;
     environment.power_off = power_off_;
+    environment.desktop = desktop_;
     window_ = std::make_unique<TORVMainForm>(std::move(environment));
     window_->show_message = [this](const QString& title, const QString& text) {
       messages_.push_back(title + QStringLiteral(": ") + text);
@@ -77,6 +79,7 @@ class MainWindowTest : public ::testing::Test {
   std::string player_;
   TCountdownForm* countdown_ = nullptr;
   PowerOff* power_off_ = nullptr;
+  DesktopOpener* desktop_ = nullptr;
   std::unique_ptr<TORVMainForm> window_;
   std::vector<QString> messages_;
 };

@@ -45,11 +45,27 @@ QStringList FileDialogSpec::NameFilters() const {
   return filters;
 }
 
-QString FileDialogSpec::Execute(QWidget* parent, const QString& start_folder) {
-  QFileDialog dialog(parent, title, start_folder.isEmpty() ? folder : start_folder);
+QList<QUrl> FileDialogSpec::Show(QFileDialog& dialog) {
+  if (const Answer& answer = TestAnswer()) return answer(dialog);
+  // The URLs, not the file names: the desktop's dialog hands over bytes that are not UTF-8
+  // as percent escapes, which the names would have lost.
+  if (dialog.exec() == QDialog::Accepted) return dialog.selectedUrls();
+  return {};
+}
+
+void FileDialogSpec::Prepare(QFileDialog& dialog) {
   dialog.setNameFilters(NameFilters());
   dialog.setAcceptMode(kind_ == Kind::kSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(kind_ == Kind::kSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (kind_ == Kind::kSave) {
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+}
+
+QString FileDialogSpec::Execute(QWidget* parent, const QString& start_folder) {
+  QFileDialog dialog(parent, title, start_folder.isEmpty() ? folder : start_folder);
+  Prepare(dialog);
   const auto extension_of = [this](const QString& name_filter) {
     const QString extension = FilterExtension(name_filter);
     return extension.isEmpty() ? default_extension : extension;
@@ -62,14 +78,7 @@ QString FileDialogSpec::Execute(QWidget* parent, const QString& start_folder) {
       dialog.setDefaultSuffix(extension_of(name_filter));
     });
   }
-  QList<QUrl> chosen;
-  if (const Answer& answer = TestAnswer()) {
-    chosen = answer(dialog);
-  } else if (dialog.exec() == QDialog::Accepted) {
-    // The URLs, not the file names: the desktop's dialog hands over bytes that are not
-    // UTF-8 as percent escapes, which the names would have lost.
-    chosen = dialog.selectedUrls();
-  }
+  const QList<QUrl> chosen = Show(dialog);
   if (chosen.isEmpty()) return {};
   std::string name = LocalFileBytes(chosen.front());
   if (kind_ == Kind::kSave && FileExtension(name).empty()) {
@@ -78,6 +87,26 @@ QString FileDialogSpec::Execute(QWidget* parent, const QString& start_folder) {
   }
   folder = FromBytes(FolderPart(name));
   return FromBytes(name);
+}
+
+std::vector<std::string> FileDialogSpec::ExecuteFiles(QWidget* parent,
+                                                      const QString& start_folder) {
+  QFileDialog dialog(parent, title, start_folder.isEmpty() ? folder : start_folder);
+  Prepare(dialog);
+  std::vector<std::string> names;
+  for (const QUrl& url : Show(dialog)) names.push_back(LocalFileBytes(url));
+  if (!names.empty()) folder = FromBytes(FolderPart(names.front()));
+  return names;
+}
+
+bool BrowseForFolder(QWidget* owner, const QString& title, std::string& folder) {
+  QFileDialog dialog(owner, title, FromBytes(folder));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  const QList<QUrl> chosen = FileDialogSpec::Show(dialog);
+  if (chosen.isEmpty()) return false;
+  folder = LocalFileBytes(chosen.front());
+  return true;
 }
 
 }  // namespace orv

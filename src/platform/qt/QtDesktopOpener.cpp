@@ -1,0 +1,15 @@
+#include "QtDesktopOpener.h"
+
+#include <QByteArray>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace orv {
+
+void QtDesktopOpener::OpenFile(const std::string& path) {
+  // Escaped byte by byte, so that a name that is not UTF-8 still names its file.
+  const QByteArray escaped = QByteArray::fromStdString(path).toPercentEncoding("/");
+  QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray("file://") + escaped));
+}
+
+}  // namespace orv
