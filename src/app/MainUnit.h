@@ -57,6 +57,8 @@ struct MainWindowEnvironment {
 };
 
 class TORVMainForm : public QWidget, public PlaybackView, private PlayerOutputSink {
+  friend class MainWindowHandoff;  // the hand-off acts on the playlist as the window's own edits do
+
  public:
   explicit TORVMainForm(MainWindowEnvironment environment, QWidget* parent = nullptr);
   ~TORVMainForm() override;

@@ -8,13 +8,20 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
+#include <chrono>
+#include <climits>
 #include <clocale>
 #include <memory>
 
 #include "CountdownUnit.h"
 #include "DBusScreenSaver.h"
+#include "Files.h"
+#include "Handoff.h"
+#include "HandoffChannel.h"
+#include "HandoffServer.h"
 #include "LogindPowerOff.h"
 #include "MainUnit.h"
+#include "MainUnitHandoff.h"
 #include "PlayerArguments.h"
 #include "ProgramFolder.h"
 #include "SettingsFile.h"
@@ -52,10 +59,34 @@ bool OpacitySupported() {
   return platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
 }
 
+// How long a second start waits for each answer of a running copy before it starts on its
+// own: a copy that hangs must not hang every later start.
+constexpr std::chrono::milliseconds kHandoffLimit{3000};
+
+// Gives the command line to a running copy of this user; true when it took it. Runs before
+// anything else, so it reads no settings and makes no window.
+bool HandedOff(int argc, char* argv[], const std::optional<std::string>& folder) {
+  if (!folder || argc < 1) return false;
+  std::vector<std::string> arguments(argv, argv + argc);
+  char working_folder[PATH_MAX];
+  if (::getcwd(working_folder, sizeof working_folder) == nullptr) return false;
+  arguments = orv::AnchorRelativePaths(std::move(arguments), working_folder);
+  // The running copy drops the program path, so one that cannot travel is not worth failing.
+  if (!orv::JoinCommandLine({arguments.front()})) arguments.front() = "orv";
+  const std::optional<std::string> text = orv::JoinCommandLine(arguments);
+  // Names that cannot be carried exactly are opened here rather than altered there.
+  if (!text) return false;
+  return orv::HandOffCommandLine(*folder, *text,
+                                 {orv::WM_INSTANCE_QUERY, orv::WM_INSTANCE_COMMANDLINE},
+                                 kHandoffLimit) == orv::HandoffResult::kHandedOff;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // The single-instance hand-off comes first, once it exists.
+  const std::optional<std::string> private_folder = orv::PrivateTempFolder();
+  if (HandedOff(argc, argv, private_folder)) return 0;
+
   QApplication app(argc, argv);
   // Numbers are read and written with "." for the whole run, whatever the user's locale says
   // (Qt has just taken the user's locale for everything).
@@ -77,13 +108,23 @@ int main(int argc, char* argv[]) {
 
   auto window = std::make_unique<orv::TORVMainForm>(environment);
   CloseOnSignals(window.get());
+  // Later starts are heard from now on; they wait while the window makes itself.
+  orv::MainWindowHandoff handoff_view(*window);
+  std::unique_ptr<orv::HandoffServer> handoff;
+  if (private_folder) {
+    if (auto listener = orv::HandoffListener::Open(*private_folder)) {
+      handoff = std::make_unique<orv::HandoffServer>(std::move(listener), handoff_view);
+    }
+  }
   window->FormCreate();
+  handoff_view.SetReady();
   int result = 0;
   // A signal during an error box of the start-up leaves nothing to run.
   if (!window->CloseRequested()) {
     window->show();
     result = QApplication::exec();
   }
+  handoff.reset();  // no hand-off reaches a window that is going
   window->FormDestroy();
   return result;
 }

@@ -75,6 +75,19 @@ std::optional<std::string> JoinCommandLine(const std::vector<std::string>& argum
   return text;
 }
 
+std::vector<std::string> AnchorRelativePaths(std::vector<std::string> arguments,
+                                             std::string_view folder) {
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    std::string& argument = arguments[i];
+    if (argument.empty() || argument.front() == '/' || IsSwitch(argument, PathStyle::kPosix) ||
+        argument.find("://") != std::string::npos) {
+      continue;
+    }
+    argument = IncludeTrailingDelimiter(folder, PathStyle::kPosix) + argument;
+  }
+  return arguments;
+}
+
 int HandoffReceiver::AnswerQuery() const { return view_.OneInstanceOnly().value_or(false) ? 1 : 0; }
 
 HandoffReceiver::Request HandoffReceiver::ReadRequest(const HandoffBlock& block, PathStyle style) {

@@ -37,6 +37,12 @@ std::vector<std::string> DropSwitches(std::vector<std::string> list,
 // a command line is not handed over.
 std::optional<std::string> JoinCommandLine(const std::vector<std::string>& arguments);
 
+// The arguments with every relative file name (not a switch, not a URL such as "dvd://1")
+// made absolute against `folder`, the sender's working folder, which the running copy does
+// not share. The program path, first, stays as it is.
+std::vector<std::string> AnchorRelativePaths(std::vector<std::string> arguments,
+                                             std::string_view folder);
+
 // What the running copy's window does for the hand-off.
 class HandoffView {
  public:
