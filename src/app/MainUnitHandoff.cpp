@@ -9,7 +9,7 @@
 namespace orv {
 
 std::optional<bool> MainWindowHandoff::OneInstanceOnly() const {
-  if (!ready_ || window_.CloseRequested()) return std::nullopt;
+  if (window_.CloseRequested()) return std::nullopt;
   return window_.options_.one_instance_only;
 }
 

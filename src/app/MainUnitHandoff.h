@@ -10,8 +10,6 @@ class TORVMainForm;
 class MainWindowHandoff : public HandoffView {
  public:
   explicit MainWindowHandoff(TORVMainForm& window) : window_(window) {}
-  // Until the window has made itself, its options cannot be read and hand-offs are refused.
-  void SetReady() { ready_ = true; }
 
   std::optional<bool> OneInstanceOnly() const override;
   bool AutoStartCmdLine() const override;
@@ -30,7 +28,6 @@ class MainWindowHandoff : public HandoffView {
 
  private:
   TORVMainForm& window_;
-  bool ready_ = false;
 };
 
 }  // namespace orv

@@ -108,16 +108,14 @@ int main(int argc, char* argv[]) {
 
   auto window = std::make_unique<orv::TORVMainForm>(environment);
   CloseOnSignals(window.get());
-  // Later starts are heard from now on; they wait while the window makes itself.
+  // Later starts can call from now on; they wait, within their limit, while the window
+  // makes itself, and are answered once it has.
+  std::unique_ptr<orv::HandoffListener> listener =
+      private_folder ? orv::HandoffListener::Open(*private_folder) : nullptr;
+  window->FormCreate();
   orv::MainWindowHandoff handoff_view(*window);
   std::unique_ptr<orv::HandoffServer> handoff;
-  if (private_folder) {
-    if (auto listener = orv::HandoffListener::Open(*private_folder)) {
-      handoff = std::make_unique<orv::HandoffServer>(std::move(listener), handoff_view);
-    }
-  }
-  window->FormCreate();
-  handoff_view.SetReady();
+  if (listener) handoff = std::make_unique<orv::HandoffServer>(std::move(listener), handoff_view);
   int result = 0;
   // A signal during an error box of the start-up leaves nothing to run.
   if (!window->CloseRequested()) {

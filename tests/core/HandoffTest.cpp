@@ -102,6 +102,14 @@ TEST(JoinCommandLineRefusalTest, RefusesWhatCannotComeBackUnchanged) {
   }
 }
 
+TEST(AnchorRelativePathsTest, MakesRelativeFilesAbsoluteAndLeavesTheRest) {
+  EXPECT_EQ(AnchorRelativePaths({"orv", "a b.avi", "/m/c.avi", "-start", "/start", "dvd://1",
+                                 "http://h/x", "sub/d.avi"},
+                                "/home/u"),
+            (Strings{"orv", "/home/u/a b.avi", "/m/c.avi", "-start", "/start", "dvd://1",
+                     "http://h/x", "/home/u/sub/d.avi"}));
+}
+
 // Records what the receiver asks of the window, in order.
 class FakeHandoffView : public HandoffView {
  public:
