@@ -291,16 +291,18 @@ TEST_F(HandoffProgramTest, WithAutoStartAShownPlaylistWithRowsIsWhatPlays) {
   EXPECT_EQ(Close(*running).Value("Main", "LastFile"), handed);
 }
 
-TEST_F(HandoffProgramTest, TwoSecondStartsAtOnceBothDeliver) {
-  temp_.Write("one.m3u", "/m/one.avi\r\n");
-  temp_.Write("two.m3u", "/m/two.avi\r\n");
+TEST_F(HandoffProgramTest, SecondStartsAtTheSameMomentAllDeliver) {
   auto running = StartRunning();
-  auto one = Start({temp_.File("one.m3u")});
-  auto two = Start({temp_.File("two.m3u")});
-  EXPECT_EQ(one->Wait(8000), 0);
-  EXPECT_EQ(two->Wait(8000), 0);
+  std::vector<std::unique_ptr<Subprocess>> starts;
+  Strings files;
+  for (int i = 0; i < 6; ++i) {
+    files.push_back("/m/" + std::to_string(i) + ".avi");
+    // Playlist files add to the playlist, so every delivery shows.
+    starts.push_back(Start({temp_.Write(std::to_string(i) + ".m3u", files.back() + "\r\n")}));
+  }
+  for (auto& start : starts) EXPECT_EQ(start->Wait(8000), 0);
   Close(*running);
-  EXPECT_THAT(PlaylistRows(), ::testing::UnorderedElementsAre("/m/one.avi", "/m/two.avi"));
+  EXPECT_THAT(PlaylistRows(), ::testing::UnorderedElementsAreArray(files));
 }
 
 TEST_F(HandoffProgramTest, ASocketLeftByAKilledCopyIsReplacedByTheNextStart) {
