@@ -63,6 +63,8 @@ class TORVMainForm : public QWidget,
                      public PlaybackView,
                      private MediaSelectionView,
                      private PlayerOutputSink {
+  friend class MainWindowHandoff;  // the hand-off acts on the playlist as the window's own edits do
+
  public:
   explicit TORVMainForm(MainWindowEnvironment environment, QWidget* parent = nullptr);
   ~TORVMainForm() override;

@@ -1,92 +1,68 @@
-// The process entry of Orvane: the application, the main window with its start-up steps,
-// the message loop, and the shut-down steps when the window closes.
-#include <signal.h>
-#include <sys/socket.h>
+// The process entry of Orvane. A second start hands its command line to the copy that
+// already runs and ends; only otherwise is the Qt application loaded, from its library, so
+// that the hand-off pays for no toolkit at all.
+#include <dlfcn.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QSocketNotifier>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include <clocale>
-#include <memory>
-
-#include "CountdownUnit.h"
-#include "DBusScreenSaver.h"
-#include "LogindPowerOff.h"
-#include "MainUnit.h"
-#include "PlayerArguments.h"
+#include "Files.h"
+#include "Handoff.h"
+#include "HandoffChannel.h"
+#include "Launcher.h"
 #include "ProgramFolder.h"
-#include "QtDesktopOpener.h"
-#include "SettingsFile.h"
 
 namespace {
 
-// SIGTERM, SIGINT and SIGHUP close the main window the orderly way, as the user would, so
-// the settings are saved when the session ends or someone runs `killall orv`; also while a
-// message box is open, during start-up too.
-int signal_pipe[2] = {-1, -1};
+// How long a second start waits for each answer of a running copy before it starts on its
+// own: a copy that hangs must not hang every later start.
+constexpr std::chrono::milliseconds kHandoffLimit{3000};
 
-void OnSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = ::write(signal_pipe[1], &byte, 1);
+// Gives the command line to a running copy of this user; true when it took it. Runs before
+// anything else, so it reads no settings and makes no window.
+bool HandedOff(int argc, char* argv[]) {
+  const std::optional<std::string> folder = orv::PrivateTempFolder();
+  if (!folder || argc < 1) return false;
+  std::vector<std::string> arguments(argv, argv + argc);
+  char working_folder[PATH_MAX];
+  if (::getcwd(working_folder, sizeof working_folder) == nullptr) return false;
+  arguments = orv::AnchorRelativePaths(std::move(arguments), working_folder);
+  // The running copy drops the program path, so one that cannot travel is not worth failing.
+  if (!orv::JoinCommandLine({arguments.front()})) arguments.front() = "orv";
+  const std::optional<std::string> text = orv::JoinCommandLine(arguments);
+  // Names that cannot be carried exactly are opened here rather than altered there.
+  if (!text) return false;
+  return orv::HandOffCommandLine(*folder, *text,
+                                 {orv::WM_INSTANCE_QUERY, orv::WM_INSTANCE_COMMANDLINE},
+                                 kHandoffLimit) == orv::HandoffResult::kHandedOff;
 }
 
-void CloseOnSignals(orv::TORVMainForm* window) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) return;
-  auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, window);
-  QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-    char byte;
-    [[maybe_unused]] const ssize_t ignored = ::read(signal_pipe[0], &byte, 1);
-    window->RequestClose();
-  });
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
-}
-
-// Window opacity needs a window system that composes windows.
-bool OpacitySupported() {
-  const QString platform = QGuiApplication::platformName();
-  return platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
+// The application's entry in its library: beside the program, else where it was built.
+using Entry = int (*)(int, char*[]);
+Entry LoadApplication() {
+  std::string error;
+  for (const std::string& folder : {orv::ProgramFolder(), std::string(ORV_LIBRARY_FOLDER "/")}) {
+    void* library = ::dlopen((folder + kApplicationLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      error = ::dlerror();
+      continue;
+    }
+    if (auto* entry = reinterpret_cast<Entry>(::dlsym(library, "OrvRunApplication"))) return entry;
+    error = ::dlerror();
+  }
+  std::fprintf(stderr, "orv: cannot load the application: %s\n", error.c_str());
+  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // The single-instance hand-off comes first, once it exists.
-  QApplication app(argc, argv);
-  // Numbers are read and written with "." for the whole run, whatever the user's locale says
-  // (Qt has just taken the user's locale for everything).
-  std::setlocale(LC_NUMERIC, "C");
-  QApplication::setApplicationName(QStringLiteral("Orvane"));
-  QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
-
-  orv::DBusScreenSaver screen_saver;
-  orv::LogindPowerOff power_off;  // the only place the real power-off is made
-  orv::TCountdownForm countdown;
-  orv::QtDesktopOpener desktop;
-  orv::MainWindowEnvironment environment;
-  environment.folders = {orv::ProgramFolder(), orv::UserProfileFolder()};
-  environment.opacity_supported = OpacitySupported();
-  environment.screen_saver = &screen_saver;
-  environment.player = orv::FindPlayer(environment.folders.program_folder).value_or("");
-  environment.countdown = &countdown;
-  environment.power_off = &power_off;
-  environment.desktop = &desktop;
-  for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
-
-  auto window = std::make_unique<orv::TORVMainForm>(environment);
-  CloseOnSignals(window.get());
-  window->FormCreate();
-  int result = 0;
-  // A signal during an error box of the start-up leaves nothing to run.
-  if (!window->CloseRequested()) {
-    window->show();
-    result = QApplication::exec();
-  }
-  window->FormDestroy();
-  return result;
+  if (HandedOff(argc, argv)) return 0;
+  const Entry entry = LoadApplication();
+  return entry != nullptr ? entry(argc, argv) : 1;
 }

@@ -45,6 +45,9 @@ class ProgramFolderTest : public ::testing::Test {
     fs::copy_file(ORV_PROGRAM, program_ + "orv");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("USERPROFILE", (temp_.Path() + "profile").c_str(), 1);
+    // Each program gets its own runtime folder, so it never hands its files to another.
+    fs::create_directories(temp_.Path() + "run");
+    ::setenv("XDG_RUNTIME_DIR", (temp_.Path() + "run").c_str(), 1);
   }
   TempFolder temp_;
   std::string program_ = temp_.Path() + "program/";
@@ -143,6 +146,8 @@ TEST(ProgramWithAPlayerTest, ASignalClosesTheWindowWhileThePlayerLeavesItsQuesti
   ::setenv("FAKE_PLAYER_LOG", log.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::setenv("USERPROFILE", (temp.Path() + "profile").c_str(), 1);
+  fs::create_directories(temp.Path() + "run");
+  ::setenv("XDG_RUNTIME_DIR", (temp.Path() + "run").c_str(), 1);
   // A custom volume needs the player's option list, expand needs the probe.
   temp.Write("program/orv.ini", "[Audio]\r\nCustomVolume=1\r\n[Video]\r\nExpand=1\r\n");
   const std::string media = temp.Write("a.avi", "not really a film");

@@ -1,0 +1,106 @@
+// The Qt application, loaded by the process entry once no running copy took the command
+// line: the main window with its start-up steps, the message loop, and the shut-down steps
+// when the window closes.
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <clocale>
+#include <memory>
+
+#include "CountdownUnit.h"
+#include "DBusScreenSaver.h"
+#include "Files.h"
+#include "HandoffChannel.h"
+#include "HandoffServer.h"
+#include "Launcher.h"
+#include "LogindPowerOff.h"
+#include "MainUnit.h"
+#include "MainUnitHandoff.h"
+#include "PlayerArguments.h"
+#include "ProgramFolder.h"
+#include "QtDesktopOpener.h"
+#include "SettingsFile.h"
+
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP close the main window the orderly way, as the user would, so
+// the settings are saved when the session ends or someone runs `killall orv`; also while a
+// message box is open, during start-up too.
+int signal_pipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(signal_pipe[1], &byte, 1);
+}
+
+void CloseOnSignals(orv::TORVMainForm* window) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, window);
+  QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    char byte;
+    [[maybe_unused]] const ssize_t ignored = ::read(signal_pipe[0], &byte, 1);
+    window->RequestClose();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+// Window opacity needs a window system that composes windows.
+bool OpacitySupported() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int OrvRunApplication(int argc, char* argv[]) {
+  const std::optional<std::string> private_folder = orv::PrivateTempFolder();
+  QApplication app(argc, argv);
+  // Numbers are read and written with "." for the whole run, whatever the user's locale says
+  // (Qt has just taken the user's locale for everything).
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationName(QStringLiteral("Orvane"));
+  QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
+
+  orv::DBusScreenSaver screen_saver;
+  orv::LogindPowerOff power_off;  // the only place the real power-off is made
+  orv::TCountdownForm countdown;
+  orv::QtDesktopOpener desktop;
+  orv::MainWindowEnvironment environment;
+  environment.folders = {orv::ProgramFolder(), orv::UserProfileFolder()};
+  environment.opacity_supported = OpacitySupported();
+  environment.screen_saver = &screen_saver;
+  environment.player = orv::FindPlayer(environment.folders.program_folder).value_or("");
+  environment.countdown = &countdown;
+  environment.power_off = &power_off;
+  environment.desktop = &desktop;
+  for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
+
+  auto window = std::make_unique<orv::TORVMainForm>(environment);
+  CloseOnSignals(window.get());
+  // Later starts can call from now on; they wait, within their limit, while the window
+  // makes itself, and are answered once it has.
+  std::unique_ptr<orv::HandoffListener> listener =
+      private_folder ? orv::HandoffListener::Open(*private_folder) : nullptr;
+  window->FormCreate();
+  orv::MainWindowHandoff handoff_view(*window);
+  std::unique_ptr<orv::HandoffServer> handoff;
+  if (listener) handoff = std::make_unique<orv::HandoffServer>(std::move(listener), handoff_view);
+  int result = 0;
+  // A signal during an error box of the start-up leaves nothing to run.
+  if (!window->CloseRequested()) {
+    window->show();
+    result = QApplication::exec();
+  }
+  handoff.reset();  // no hand-off reaches a window that is going
+  window->FormDestroy();
+  return result;
+}

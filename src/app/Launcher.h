@@ -1,0 +1,8 @@
+// What the process entry and the application library agree on.
+#pragma once
+
+// The library that holds the Qt application, beside the program.
+inline constexpr char kApplicationLibrary[] = "liborvane.so";
+
+// Runs the application, from its library; the process's exit code.
+extern "C" int OrvRunApplication(int argc, char* argv[]);

@@ -1,0 +1,58 @@
+#include "MainUnitHandoff.h"
+
+#include <QAction>
+
+#include "Bytes.h"
+#include "MainUnit.h"
+#include "PlaylistFiles.h"
+
+namespace orv {
+
+std::optional<bool> MainWindowHandoff::OneInstanceOnly() const {
+  if (window_.CloseRequested()) return std::nullopt;
+  return window_.options_.one_instance_only;
+}
+
+bool MainWindowHandoff::AutoStartCmdLine() const { return window_.options_.auto_start_cmd_line; }
+
+void MainWindowHandoff::BringToFront() {
+  window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window_.show();
+  window_.raise();
+  window_.activateWindow();
+}
+
+bool MainWindowHandoff::Playing() const { return window_.Playing(); }
+
+void MainWindowHandoff::Stop() { window_.ActionStop->trigger(); }
+
+bool MainWindowHandoff::IsPlaylistFile(const std::string& path) const {
+  return orv::IsPlaylistFile(path);
+}
+
+void MainWindowHandoff::LoadPlaylist(const std::string& path) { window_.LoadPlaylistFile(path); }
+
+bool MainWindowHandoff::PlaylistVisible() const { return window_.PlaylistVisible(); }
+
+void MainWindowHandoff::TogglePlaylistPanel() { window_.TogglePlaylistPanel(); }
+
+void MainWindowHandoff::SetMediaFile(const std::string& path) {
+  window_.SetMediaFile(FromBytes(path));
+}
+
+void MainWindowHandoff::ReplacePlaylist(const std::vector<std::string>& files) {
+  window_.EditPlaylist([&] {
+    window_.playlist_.ClearPlaylist();
+    for (const std::string& file : files) window_.playlist_.AddPlaylistItem(file, "");
+  });
+}
+
+void MainWindowHandoff::SetStartPending() { window_.control_.SetStartPending(true); }
+
+void MainWindowHandoff::Start() { window_.ActionStart->trigger(); }
+
+void MainWindowHandoff::ShowErrorBox(const std::string& text) {
+  window_.ShowErrorBox(FromBytes(text));
+}
+
+}  // namespace orv

@@ -1,0 +1,33 @@
+// The main window as the hand-off receiver sees it.
+#pragma once
+
+#include "Handoff.h"
+
+namespace orv {
+
+class TORVMainForm;
+
+class MainWindowHandoff : public HandoffView {
+ public:
+  explicit MainWindowHandoff(TORVMainForm& window) : window_(window) {}
+
+  std::optional<bool> OneInstanceOnly() const override;
+  bool AutoStartCmdLine() const override;
+  void BringToFront() override;
+  bool Playing() const override;
+  void Stop() override;
+  bool IsPlaylistFile(const std::string& path) const override;
+  void LoadPlaylist(const std::string& path) override;
+  bool PlaylistVisible() const override;
+  void TogglePlaylistPanel() override;
+  void SetMediaFile(const std::string& path) override;
+  void ReplacePlaylist(const std::vector<std::string>& files) override;
+  void SetStartPending() override;
+  void Start() override;
+  void ShowErrorBox(const std::string& text) override;
+
+ private:
+  TORVMainForm& window_;
+};
+
+}  // namespace orv

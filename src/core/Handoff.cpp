@@ -1,0 +1,127 @@
+#include "Handoff.h"
+
+#include <algorithm>
+
+#include "Utils.h"
+
+namespace orv {
+namespace {
+
+bool IsBlankOrControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= 0x20 || byte == 0x7F;
+}
+
+void Trim(std::string_view& text) {
+  while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool IsSwitch(const std::string& entry, PathStyle style) {
+  if (entry.empty()) return false;
+  if (entry.front() == '-') return true;
+  if (entry.front() != '/') return false;
+  if (style == PathStyle::kWindows) return true;
+  return entry.size() > 1 &&
+         std::all_of(entry.begin() + 1, entry.end(), [](char c) { return IsAsciiLetter(c); });
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view text) {
+  std::vector<std::string> list;
+  Trim(text);
+  while (!text.empty()) {
+    std::string rest;
+    std::string token;
+    if (text.front() == '"') {
+      rest = std::string(text.substr(1));
+      token = CutToken(rest, '"');
+    } else {
+      rest = std::string(text);
+      token = CutToken(rest, ' ');
+    }
+    if (!token.empty()) list.push_back(std::move(token));
+    // The rest is short-lived: its length only shrinks, so a view of the original is kept.
+    text = text.substr(text.size() - rest.size());
+    Trim(text);
+  }
+  return list;
+}
+
+std::vector<std::string> DropSwitches(std::vector<std::string> list, PathStyle style) {
+  if (!list.empty()) list.erase(list.begin());
+  std::erase_if(list, [style](const std::string& entry) { return IsSwitch(entry, style); });
+  return list;
+}
+
+std::optional<std::string> JoinCommandLine(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) {
+    if (argument.empty()) return std::nullopt;
+    const bool wrap = argument.find_first_of(" \t") != std::string::npos ||
+                      IsBlankOrControl(argument.front()) || IsBlankOrControl(argument.back());
+    const bool has_quote = argument.find('"') != std::string::npos;
+    // A quoted stretch ends at the next quote, and a leading quote opens one.
+    if (has_quote && (wrap || argument.front() == '"')) return std::nullopt;
+    if (!text.empty()) text += ' ';
+    // The splitter knows no escapes, so the Windows rules' backslashes would stay in names.
+    text += wrap ? '"' + argument + '"' : argument;
+  }
+  // Whatever the rules above missed is caught here rather than handed over altered.
+  if (SplitCommandLine(text) != arguments) return std::nullopt;
+  return text;
+}
+
+std::vector<std::string> AnchorRelativePaths(std::vector<std::string> arguments,
+                                             std::string_view folder) {
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    std::string& argument = arguments[i];
+    if (argument.empty() || argument.front() == '/' || IsSwitch(argument, PathStyle::kPosix) ||
+        argument.find("://") != std::string::npos) {
+      continue;
+    }
+    argument = IncludeTrailingDelimiter(folder, PathStyle::kPosix) + argument;
+  }
+  return arguments;
+}
+
+int HandoffReceiver::AnswerQuery() const { return view_.OneInstanceOnly().value_or(false) ? 1 : 0; }
+
+HandoffReceiver::Request HandoffReceiver::ReadRequest(const HandoffBlock& block, PathStyle style) {
+  Request request;
+  if (!block.text) {
+    request.error_text = SystemErrorText(block.error);
+    return request;
+  }
+  request.answer = 1;
+  request.files = DropSwitches(SplitCommandLine(*block.text), style);
+  return request;
+}
+
+void HandoffReceiver::Carry(const Request& request) {
+  if (request.answer == 0) {
+    view_.ShowErrorBox(request.error_text);
+    return;
+  }
+  const std::vector<std::string>& files = request.files;
+  if (files.empty()) return;
+  view_.BringToFront();
+  if (view_.Playing()) view_.Stop();
+  if (view_.IsPlaylistFile(files.front())) {
+    view_.LoadPlaylist(files.front());
+    if (!view_.PlaylistVisible()) view_.TogglePlaylistPanel();
+  } else {
+    view_.SetMediaFile(files.front());
+    if (files.size() > 1) {
+      view_.ReplacePlaylist(files);
+      if (!view_.PlaylistVisible()) view_.TogglePlaylistPanel();
+    }
+  }
+  view_.SetStartPending();
+  if (view_.AutoStartCmdLine()) view_.Start();
+}
+
+}  // namespace orv

@@ -1,0 +1,235 @@
+#include "HandoffChannel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace orv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every command line fits: the system's limit on arguments is far below this.
+constexpr off_t kLargestBlock = 4 << 20;
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+std::optional<sockaddr_un> SocketAddress(const std::string& folder) {
+  const std::string path = folder + kHandoffSocketName;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return std::nullopt;
+  path.copy(address.sun_path, path.size());
+  return address;
+}
+
+bool PeerIsThisUser(int fd, pid_t* pid = nullptr) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  if (pid != nullptr) *pid = credentials.pid;
+  return credentials.uid == ::getuid();
+}
+
+bool SendMessage(int fd, uint32_t code) {
+  unsigned char bytes[4];
+  EncodeHandoffMessage(code, bytes);
+  return ::send(fd, bytes, sizeof bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof bytes);
+}
+
+// The one-byte answer, or nullopt when none comes before `deadline` or the peer is gone.
+std::optional<unsigned char> AwaitAnswer(int fd, Clock::time_point deadline) {
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return std::nullopt;
+    pollfd poll_fd{fd, POLLIN, 0};
+    const int ready = ::poll(&poll_fd, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return std::nullopt;
+    unsigned char answer = 0;
+    const ssize_t got = ::recv(fd, &answer, 1, 0);
+    if (got == 1) return answer;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return std::nullopt;
+  }
+}
+
+// Connects to the copy listening in `folder`, without ever waiting on it; -1 when there is
+// none of this user.
+int ConnectToListener(const std::string& folder) {
+  const std::optional<sockaddr_un> address = SocketAddress(folder);
+  if (!address) return -1;
+  struct stat st {};
+  if (::lstat(address->sun_path, &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) {
+    return -1;
+  }
+  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.get() < 0) return -1;
+  // A socket nobody listens on refuses at once; a full queue (EAGAIN) means a copy that is
+  // not taking its calls.
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+    return -1;
+  }
+  if (!PeerIsThisUser(fd.get())) return -1;
+  return fd.release();
+}
+
+// Writes the whole block; the file is removed on every path but the good one.
+bool WriteBlock(const std::string& path, const std::string& command_line) {
+  ::unlink(path.c_str());  // left by an earlier process with the same id
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return false;
+  const char* data = command_line.c_str();
+  size_t left = command_line.size() + 1;  // with the terminating zero byte
+  while (left > 0) {
+    const ssize_t written = ::write(fd.get(), data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      ::unlink(path.c_str());
+      return false;
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string HandoffBlockName(pid_t sender) { return "orv-ipc-" + std::to_string(sender); }
+
+void EncodeHandoffMessage(uint32_t code, unsigned char (&bytes)[4]) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(code >> (8 * i));
+}
+
+uint32_t DecodeHandoffMessage(const unsigned char (&bytes)[4]) {
+  uint32_t code = 0;
+  for (int i = 0; i < 4; ++i) code |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+  return code;
+}
+
+HandoffResult HandOffCommandLine(const std::string& folder, const std::string& command_line,
+                                 HandoffMessages messages, std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  const Fd fd(ConnectToListener(folder));
+  if (fd.get() < 0) return HandoffResult::kStartNormally;
+  if (!SendMessage(fd.get(), messages.query)) return HandoffResult::kStartNormally;
+  if (AwaitAnswer(fd.get(), deadline).value_or(0) == 0) return HandoffResult::kStartNormally;
+
+  const std::string block = folder + HandoffBlockName(::getpid());
+  if (!WriteBlock(block, command_line)) return HandoffResult::kStartNormally;
+  std::optional<unsigned char> answer;
+  if (SendMessage(fd.get(), messages.command_line)) answer = AwaitAnswer(fd.get(), deadline);
+  // Only now: the running copy reads the block while the sender waits for the answer.
+  ::unlink(block.c_str());
+  return answer.value_or(0) != 0 ? HandoffResult::kHandedOff : HandoffResult::kStartNormally;
+}
+
+std::unique_ptr<HandoffListener> HandoffListener::Open(const std::string& folder) {
+  const std::optional<sockaddr_un> address = SocketAddress(folder);
+  if (!address) return nullptr;
+  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.get() < 0) return nullptr;
+  const auto* raw = reinterpret_cast<const sockaddr*>(&*address);
+  if (::bind(fd.get(), raw, sizeof *address) != 0) {
+    if (errno != EADDRINUSE) return nullptr;
+    struct stat st {};
+    if (::lstat(address->sun_path, &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid()) {
+      Fd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      if (probe.get() < 0) return nullptr;
+      // Anything but a refusal means a copy of ours listens there (perhaps busy): it keeps
+      // the socket.
+      if (::connect(probe.get(), raw, sizeof *address) == 0 || errno != ECONNREFUSED) {
+        return nullptr;
+      }
+    }
+    // Left by a copy that ended, or not ours at all: the folder is ours, so is the name.
+    if (::unlink(address->sun_path) != 0 || ::bind(fd.get(), raw, sizeof *address) != 0) {
+      return nullptr;
+    }
+  }
+  struct stat bound {};
+  if (::lstat(address->sun_path, &bound) != 0 || ::listen(fd.get(), 16) != 0) {
+    ::unlink(address->sun_path);
+    return nullptr;
+  }
+  return std::unique_ptr<HandoffListener>(
+      new HandoffListener(folder, fd.release(), bound.st_dev, bound.st_ino));
+}
+
+HandoffListener::~HandoffListener() {
+  ::close(fd_);
+  const std::string path = folder_ + kHandoffSocketName;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) {
+    ::unlink(path.c_str());
+  }
+}
+
+std::optional<HandoffListener::Peer> HandoffListener::Accept() {
+  for (;;) {
+    Fd peer(::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (peer.get() < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return std::nullopt;
+    }
+    pid_t pid = 0;
+    if (PeerIsThisUser(peer.get(), &pid)) return Peer{peer.release(), pid};
+  }
+}
+
+std::optional<std::string> ReadHandoffBlock(const std::string& folder, pid_t pid, int* error) {
+  const std::string path = folder + HandoffBlockName(pid);
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+    *error = errno;
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+    *error = EACCES;
+    return std::nullopt;
+  }
+  if (st.st_size > kLargestBlock) {
+    *error = EFBIG;
+    return std::nullopt;
+  }
+  std::string text(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = errno;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  text.resize(got);
+  if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
+}  // namespace orv

@@ -1,0 +1,372 @@
+// Two real copies of the program, each started as a user would: the second hands its command
+// line to the first, or starts on its own when it cannot.
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Handoff.h"
+#include "HandoffChannel.h"
+#include "IniFile.h"
+#include "Subprocess.h"
+#include "TempFolder.h"
+
+namespace orv {
+namespace {
+
+using testing::TempFolder;
+using Strings = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+bool CatchesSignal(pid_t pid, int signal, int tries = 1500) {
+  for (int i = 0; i < tries; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigCgt:", 0) == 0 &&
+          (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+sockaddr_un Address(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, path.size());
+  return address;
+}
+
+// A listener of the test's own; it never answers.
+int Listen(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  const sockaddr_un address = Address(path);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 4) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool HasCaller(int listener) {
+  const int peer = ::accept(listener, nullptr, nullptr);
+  if (peer < 0) return false;
+  ::close(peer);
+  return true;
+}
+
+class HandoffProgramTest : public ::testing::Test {
+ protected:
+  HandoffProgramTest() {
+    fs::create_directories(program_);
+    fs::copy_file(ORV_PROGRAM, program_ + "orv");
+    fs::create_directories(runtime_);
+    ::chmod(runtime_.c_str(), 0700);
+    fs::create_directories(temp_.Path() + "tmp");
+    const std::string player = temp_.Write(
+        "my program/mplayer", std::string("#!/bin/sh\nexec '") + FAKE_PLAYER + "' \"$@\"\n");
+    ::chmod(player.c_str(), 0755);
+    // Never the user's own running copy, nor their settings.
+    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    ::setenv("TMPDIR", (temp_.Path() + "tmp").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("USERPROFILE", (temp_.Path() + "profile").c_str(), 1);
+    ::setenv("FAKE_PLAYER_LOG", log_.c_str(), 1);
+    ::setenv("FAKE_PLAYER_SCRIPT", temp_.Write("script", "sleep:20000\n").c_str(), 1);
+  }
+  ~HandoffProgramTest() override {
+    for (const char* name :
+         {"XDG_RUNTIME_DIR", "TMPDIR", "FAKE_PLAYER_LOG", "FAKE_PLAYER_SCRIPT"}) {
+      ::unsetenv(name);
+    }
+  }
+
+  std::unique_ptr<Subprocess> Start(const Strings& arguments, const std::string& folder = "") {
+    int error = 0;
+    auto process = Subprocess::Start(
+        {program_ + "orv", arguments, folder.empty() ? program_ : folder, 0}, &error);
+    EXPECT_NE(process, nullptr) << error;
+    return process;
+  }
+
+  // Whether a copy takes calls on the socket now: any answer to the query counts.
+  bool Answers() const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = Address(socket_);
+    bool answered = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      unsigned char bytes[4];
+      EncodeHandoffMessage(WM_INSTANCE_QUERY, bytes);
+      pollfd poll_fd{fd, POLLIN, 0};
+      unsigned char answer;
+      answered = ::send(fd, bytes, 4, MSG_NOSIGNAL) == 4 && ::poll(&poll_fd, 1, 200) == 1 &&
+                 ::recv(fd, &answer, 1, 0) == 1;
+    }
+    ::close(fd);
+    return answered;
+  }
+
+  // The first copy, once it answers hand-offs.
+  std::unique_ptr<Subprocess> StartRunning(const Strings& arguments = {}) {
+    auto process = Start(arguments);
+    for (int i = 0; i < 1500 && process && !Answers(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return process;
+  }
+
+  // A second start; its exit code, nullopt when it is still running after the limit.
+  std::optional<int> HandOff(const Strings& arguments, const std::string& folder = "") {
+    auto process = Start(arguments, folder);
+    const std::optional<int> code = process->Wait(8000);
+    return code;
+  }
+
+  // Closes a copy the orderly way; its saved settings.
+  IniFile Close(Subprocess& process) {
+    process.Signal(SIGTERM);
+    EXPECT_TRUE(process.Wait(15000).has_value());
+    return IniFile(program_ + "orv.ini");
+  }
+
+  Strings PlaylistRows() const {
+    const IniFile playlist(program_ + "playlist.mpl");
+    Strings rows;
+    for (const std::string& key : playlist.ReadSection("Media files")) {
+      rows.push_back(playlist.ReadString("Media files", key, ""));
+    }
+    return rows;
+  }
+
+  std::string PlayerLog() const { return TempFolder::Read(log_); }
+
+  TempFolder temp_;
+  // A blank in the program's path: the command line quotes it.
+  std::string program_ = temp_.Path() + "my program/";
+  std::string runtime_ = temp_.Path() + "run";
+  std::string socket_ = runtime_ + "/orvane/orv.socket";
+  std::string log_ = temp_.File("player.log");
+};
+
+struct HandoffCase {
+  const char* name;
+  std::string settings;  // [Main] lines of the running copy
+  Strings arguments;     // of the second start; "@" stands for the test's folder
+  std::string last_file;
+  Strings rows;  // the playlist afterwards
+  bool playlist_shown;
+};
+
+void PrintTo(const HandoffCase& row, std::ostream* out) { *out << row.name; }
+
+class HandoffCaseTest : public HandoffProgramTest,
+                        public ::testing::WithParamInterface<HandoffCase> {};
+
+std::string Expand(std::string text, const std::string& folder) {
+  if (text.starts_with("@")) text = folder + text.substr(1);
+  return text;
+}
+
+TEST_P(HandoffCaseTest, TheSecondStartEndsAndTheRunningCopyTakesItsFiles) {
+  const HandoffCase& row = GetParam();
+  temp_.Write("my program/orv.ini",
+              "[Main]\r\nLastFile=/m/old.avi\r\nPlaylist=0\r\n" + row.settings);
+  temp_.Write("my program/playlist.mpl", "[Media files]\r\n0=/m/row.avi\r\n");
+  temp_.Write("list.m3u", "/m/l1.avi\r\n/m/l2.avi\r\n");
+  auto running = StartRunning();
+  ASSERT_TRUE(running);
+
+  Strings arguments;
+  for (const std::string& argument : row.arguments)
+    arguments.push_back(Expand(argument, temp_.Path()));
+  // Started from the test's folder, where relative names lie.
+  EXPECT_EQ(HandOff(arguments, temp_.Path()), 0);
+
+  const IniFile saved = Close(*running);
+  EXPECT_EQ(saved.Value("Main", "LastFile"), Expand(row.last_file, temp_.Path()));
+  EXPECT_EQ(saved.Value("Main", "LastSubFile"), "");
+  EXPECT_EQ(saved.Value("Main", "Playlist"), row.playlist_shown ? "1" : "0");
+  Strings rows;
+  for (const std::string& file : row.rows) rows.push_back(Expand(file, temp_.Path()));
+  EXPECT_EQ(PlaylistRows(), rows);
+  EXPECT_EQ(PlayerLog(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, HandoffCaseTest,
+    ::testing::Values(
+        HandoffCase{"OneFileWithBlanks", "", {"/m/a b.avi"}, "/m/a b.avi", {"/m/row.avi"}, false},
+        HandoffCase{"TwoFiles",
+                    "",
+                    {"/m/a.avi", "/m/b b.avi"},
+                    "/m/a.avi",
+                    {"/m/a.avi", "/m/b b.avi"},
+                    true},
+        HandoffCase{"PlaylistFileThenAFile",
+                    "",
+                    {"@list.m3u", "/m/b.avi"},
+                    "/m/old.avi",
+                    {"/m/row.avi", "/m/l1.avi", "/m/l2.avi"},
+                    true},
+        HandoffCase{"StartSwitchIsDroppedAndDoesNotStart",
+                    "",
+                    {"/start", "/m/a.avi"},
+                    "/m/a.avi",
+                    {"/m/row.avi"},
+                    false},
+        HandoffCase{"NoArgumentsLeavesTheWindowAlone", "", {}, "/m/old.avi", {"/m/row.avi"}, false},
+        HandoffCase{"OnlySwitches", "", {"-start"}, "/m/old.avi", {"/m/row.avi"}, false},
+        // The running copy works elsewhere: relative names arrive whole.
+        HandoffCase{"RelativeName", "", {"rel a.avi"}, "@rel a.avi", {"/m/row.avi"}, false},
+        HandoffCase{"BytesThatAreNotUtf8",
+                    "",
+                    {"/m/\xe9t\xe9\t1.avi"},
+                    "/m/\xe9t\xe9\t1.avi",
+                    {"/m/row.avi"},
+                    false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(HandoffProgramTest, WithOneInstanceOffTheSecondStartRunsItsOwnWindow) {
+  temp_.Write("my program/orv.ini", "[Main]\r\nOneInstanceOnly=0\r\n");
+  auto running = StartRunning();
+  auto second = Start({"/m/a.avi"});
+  ASSERT_TRUE(CatchesSignal(second->pid(), SIGTERM));
+  EXPECT_FALSE(second->Wait(500).has_value());
+  EXPECT_EQ(Close(*second).Value("Main", "LastFile"), "/m/a.avi");
+}
+
+// The logged player runs that played `file`.
+int Plays(const std::string& log, const std::string& file) {
+  std::ifstream in(log);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(file) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST_F(HandoffProgramTest, APlayingCopyStopsAndPlaysTheHandedFileOnceThePlayerHasEnded) {
+  const std::string first = temp_.Write("first.avi", "x");
+  const std::string second = temp_.Write("second.avi", "x");
+  auto running = StartRunning({first, "-start"});
+  ASSERT_TRUE(WaitFor([&] { return Plays(log_, first) == 1; }));
+  EXPECT_EQ(HandOff({second}), 0);
+  ASSERT_TRUE(WaitFor([&] { return Plays(log_, second) == 1; })) << PlayerLog();
+  EXPECT_EQ(Close(*running).Value("Main", "LastFile"), second);
+}
+
+TEST_F(HandoffProgramTest, WithAutoStartAShownPlaylistWithRowsIsWhatPlays) {
+  const std::string row = temp_.Write("row.avi", "x");
+  temp_.Write("my program/orv.ini", "[Main]\r\nAutoStartCmdLine=1\r\nPlaylist=1\r\n");
+  temp_.Write("my program/playlist.mpl", "[Media files]\r\n0=" + row + "\r\n");
+  const std::string handed = temp_.Write("handed.avi", "x");
+  auto running = StartRunning();
+  EXPECT_EQ(HandOff({handed}), 0);
+  ASSERT_TRUE(WaitFor([&] { return Plays(log_, row) == 1; })) << PlayerLog();
+  EXPECT_EQ(Plays(log_, handed), 0);
+  EXPECT_EQ(Close(*running).Value("Main", "LastFile"), handed);
+}
+
+TEST_F(HandoffProgramTest, SecondStartsAtTheSameMomentAllDeliver) {
+  auto running = StartRunning();
+  std::vector<std::unique_ptr<Subprocess>> starts;
+  Strings files;
+  for (int i = 0; i < 6; ++i) {
+    files.push_back("/m/" + std::to_string(i) + ".avi");
+    // Playlist files add to the playlist, so every delivery shows.
+    starts.push_back(Start({temp_.Write(std::to_string(i) + ".m3u", files.back() + "\r\n")}));
+  }
+  for (auto& start : starts) EXPECT_EQ(start->Wait(8000), 0);
+  Close(*running);
+  EXPECT_THAT(PlaylistRows(), ::testing::UnorderedElementsAreArray(files));
+}
+
+TEST_F(HandoffProgramTest, ASocketLeftByAKilledCopyIsReplacedByTheNextStart) {
+  auto killed = StartRunning();
+  killed->Signal(SIGKILL);
+  killed->Wait(5000);
+  ASSERT_TRUE(fs::exists(socket_));
+  ASSERT_FALSE(Answers());
+
+  const auto started = Clock::now();
+  auto next = Start({"/m/a.avi"});
+  ASSERT_TRUE(CatchesSignal(next->pid(), SIGTERM));
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+  ASSERT_TRUE(WaitFor([&] { return Answers(); }));
+  EXPECT_EQ(HandOff({"/m/b.avi"}), 0);
+  EXPECT_EQ(Close(*next).Value("Main", "LastFile"), "/m/b.avi");
+}
+
+TEST_F(HandoffProgramTest, AStoppedCopyDoesNotHoldTheNextStartBeyondTheLimit) {
+  auto stopped = StartRunning();
+  stopped->Signal(SIGSTOP);
+  const auto started = Clock::now();
+  auto next = Start({"/m/a.avi"});
+  ASSERT_TRUE(CatchesSignal(next->pid(), SIGTERM));
+  // The limit of three seconds, and the start-up of a window.
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(8));
+  EXPECT_GE(Clock::now() - started, std::chrono::seconds(3));
+  EXPECT_EQ(Close(*next).Value("Main", "LastFile"), "/m/a.avi");
+  stopped->Signal(SIGCONT);
+}
+
+// What another user could leave where the program looks: a socket there, or the folder.
+struct Foreign {
+  const char* name;
+  bool folder_owned_by_nobody;
+};
+
+class ForeignSocketTest : public HandoffProgramTest,
+                          public ::testing::WithParamInterface<Foreign> {};
+
+TEST_P(ForeignSocketTest, IsNeverUsed) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  const std::string folder = runtime_ + "/orvane";
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), GetParam().folder_owned_by_nobody ? 0777 : 0700);
+  const int listener = Listen(socket_);
+  ASSERT_GE(listener, 0);
+  if (GetParam().folder_owned_by_nobody) {
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+  } else {
+    ASSERT_EQ(::chown(socket_.c_str(), kNobody, kNobody), 0);
+  }
+
+  auto next = Start({"/m/a.avi"});
+  ASSERT_TRUE(CatchesSignal(next->pid(), SIGTERM));
+  EXPECT_FALSE(HasCaller(listener));
+  EXPECT_EQ(Close(*next).Value("Main", "LastFile"), "/m/a.avi");
+  ::close(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ForeignSocketTest,
+                         ::testing::Values(Foreign{"SocketOfAnotherUser", false},
+                                           Foreign{"FolderOfAnotherUser", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace orv
