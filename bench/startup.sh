@@ -7,12 +7,12 @@ build=$1
 rounds=${2:-9}
 program=$(mktemp -d)
 trap 'rm -rf "$program"' EXIT
-cp "$build/orv" "$program/orv"
+cp "$build/orv" "$build/liborvane.so" "$program/"
 cp -r "$build/lang" "$program/lang"
 export USERPROFILE="$program/profile"
 # The same program, beside a long default playlist (saved again at each exit).
 mkdir "$program/listed"
-cp "$build/orv" "$program/listed/orv"
+cp "$build/orv" "$build/liborvane.so" "$program/listed/"
 cp -r "$build/lang" "$program/listed/lang"
 awk 'BEGIN {
   printf "[Settings]\r\nVersion=ORV 0.1\r\n\r\n[Media files]\r\n"

@@ -42,20 +42,17 @@ bool HandedOff(int argc, char* argv[]) {
                                  kHandoffLimit) == orv::HandoffResult::kHandedOff;
 }
 
-// The application's entry in its library: beside the program, else where it was built.
+// The application's entry in its library, which lives beside the program and nowhere else:
+// a folder named at build time need not exist where the program is installed, and whoever
+// made it there could have the program run their code.
 using Entry = int (*)(int, char*[]);
 Entry LoadApplication() {
-  std::string error;
-  for (const std::string& folder : {orv::ProgramFolder(), std::string(ORV_LIBRARY_FOLDER "/")}) {
-    void* library = ::dlopen((folder + kApplicationLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-      error = ::dlerror();
-      continue;
-    }
+  const std::string path = orv::ProgramFolder() + kApplicationLibrary;
+  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library != nullptr) {
     if (auto* entry = reinterpret_cast<Entry>(::dlsym(library, "OrvRunApplication"))) return entry;
-    error = ::dlerror();
   }
-  std::fprintf(stderr, "orv: cannot load the application: %s\n", error.c_str());
+  std::fprintf(stderr, "orv: cannot load the application: %s\n", ::dlerror());
   return nullptr;
 }
 

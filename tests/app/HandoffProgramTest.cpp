@@ -17,6 +17,7 @@
 #include "Handoff.h"
 #include "HandoffChannel.h"
 #include "IniFile.h"
+#include "ProgramCopy.h"
 #include "Subprocess.h"
 #include "TempFolder.h"
 
@@ -74,7 +75,7 @@ class HandoffProgramTest : public ::testing::Test {
  protected:
   HandoffProgramTest() {
     fs::create_directories(program_);
-    fs::copy_file(ORV_PROGRAM, program_ + "orv");
+    testing::CopyProgram(ORV_PROGRAM, program_);
     fs::create_directories(runtime_);
     ::chmod(runtime_.c_str(), 0700);
     fs::create_directories(temp_.Path() + "tmp");

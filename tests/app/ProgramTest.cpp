@@ -14,6 +14,7 @@
 
 #include "ChildProcesses.h"
 #include "IniFile.h"
+#include "ProgramCopy.h"
 #include "Subprocess.h"
 #include "TempFolder.h"
 
@@ -42,7 +43,7 @@ class ProgramFolderTest : public ::testing::Test {
  protected:
   ProgramFolderTest() {
     fs::create_directories(program_);
-    fs::copy_file(ORV_PROGRAM, program_ + "orv");
+    testing::CopyProgram(ORV_PROGRAM, program_);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("USERPROFILE", (temp_.Path() + "profile").c_str(), 1);
     // Each program gets its own runtime folder, so it never hands its files to another.
@@ -136,7 +137,7 @@ TEST(ProgramWithAPlayerTest, ASignalClosesTheWindowWhileThePlayerLeavesItsQuesti
   TempFolder temp;
   const std::string program = temp.Path() + "program/";
   fs::create_directories(program);
-  fs::copy_file(ORV_PROGRAM, program + "orv");
+  testing::CopyProgram(ORV_PROGRAM, program);
   // The player in the program folder comes first; this one never answers a question.
   const std::string player =
       temp.Write("program/mplayer", std::string("#!/bin/sh\nexec '") + FAKE_PLAYER + "' \"$@\"\n");
