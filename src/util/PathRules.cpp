@@ -35,6 +35,20 @@ std::vector<std::string_view> SplitNames(std::string_view text, PathStyle style)
   return names;
 }
 
+// An absolute POSIX path without empty, "." or ".." names (a trailing "/" aside) is already
+// its own full form; long playlists are made of such paths, so they skip the resolving.
+bool IsPlainFullPath(std::string_view path) {
+  if (!path.starts_with('/')) return false;
+  size_t start = 1;
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string_view name = path.substr(start, i - start);
+    if ((name.empty() && i < path.size()) || name == "." || name == "..") return false;
+    start = i + 1;
+  }
+  return true;
+}
+
 bool SameName(std::string_view a, std::string_view b, PathStyle style) {
   return style == PathStyle::kWindows ? EqualsIgnoringCase(a, b) : a == b;
 }
@@ -103,6 +117,7 @@ std::string RelativeTo(std::string_view folder, std::string_view path, PathStyle
 
 std::string FullPath(std::string_view folder, std::string_view entry, PathStyle style) {
   if (entry.empty()) return {};
+  if (style == PathStyle::kPosix && IsPlainFullPath(entry)) return std::string(entry);
   std::string text(entry);
   std::string base(folder);
   if (style == PathStyle::kWindows) {

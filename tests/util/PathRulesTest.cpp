@@ -81,6 +81,14 @@ TEST(FullPathTest, ResolvesEntriesAgainstTheFolder) {
       {kPosix, "/lists/", "/abs/./x/../c.avi", "/abs/c.avi"},
       {kPosix, "/lists/", "../../../d.avi", "/d.avi"},
       {kPosix, "/lists/", "sub/", "/lists/sub/"},
+      {kPosix, "/lists/", "/", "/"},
+      {kPosix, "/lists/", "/abs/e f.avi", "/abs/e f.avi"},
+      {kPosix, "/lists/", "/abs/dir/", "/abs/dir/"},
+      {kPosix, "/lists/", "/abs//g.avi", "/abs/g.avi"},
+      {kPosix, "/lists/", "//h.avi", "/h.avi"},
+      {kPosix, "/lists/", "/abs/..", "/"},
+      {kPosix, "/lists/", "/abs/.", "/abs"},
+      {kPosix, "/lists/", "/abs/.hidden/..i.avi", "/abs/.hidden/..i.avi"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FullPath(c.folder, c.entry, c.style), c.full) << c.folder << " " << c.entry;
