@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
   fs::create_directories(root + "/run");
   fs::permissions(root + "/run", fs::perms::owner_all);
   fs::copy_file(argv[1], root + "/program/orv");
-  fs::create_symlink(fs::path(argv[1]).parent_path() / "liborvane.so",
+  fs::create_symlink(fs::absolute(argv[1]).parent_path() / "liborvane.so",
                      root + "/program/liborvane.so");
   const std::string program = root + "/program/orv";
   ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
