@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ChildProcesses.h"
 #include "Handoff.h"
 #include "HandoffChannel.h"
 #include "IniFile.h"
@@ -31,19 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-bool CatchesSignal(pid_t pid, int signal, int tries = 1500) {
-  for (int i = 0; i < tries; ++i) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("SigCgt:", 0) == 0 &&
-          (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0) {
-        return true;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+using testing::CatchesSignal;
 
 sockaddr_un Address(const std::string& path) {
   sockaddr_un address{};

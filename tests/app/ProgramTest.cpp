@@ -24,20 +24,7 @@ namespace {
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
-// Whether the process has a handler for `signal` (its SigCgt mask), waiting up to 15 s.
-bool CatchesSignal(pid_t pid, int signal) {
-  for (int i = 0; i < 1500; ++i) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("SigCgt:", 0) == 0 &&
-          (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0) {
-        return true;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+using testing::CatchesSignal;
 
 class ProgramFolderTest : public ::testing::Test {
  protected:

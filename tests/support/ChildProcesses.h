@@ -75,4 +75,19 @@ inline std::vector<pid_t> LoggedPidsStillRunning(
   }
 }
 
+// Whether the process has a handler for `signal` (its SigCgt mask), waiting up to 15 s.
+inline bool CatchesSignal(pid_t pid, int signal) {
+  for (int i = 0; i < 1500; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigCgt:", 0) == 0 &&
+          (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 }  // namespace orv::testing
