@@ -53,7 +53,7 @@ std::optional<std::string> RealPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return std::nullopt;
   std::string result(resolved);
-  std::free(resolved);  // NOLINT: realpath's buffer comes from malloc
+  std::free(resolved);
   return result;
 }
 

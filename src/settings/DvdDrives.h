@@ -16,8 +16,8 @@ std::vector<std::string> ListOpticalDrives(const std::string& sys_block = "/sys/
 // link in `by_label` that leads to the device, else the volume identifier of the disc's ISO
 // 9660 primary volume descriptor. An empty label is a label too. nullopt when there is no
 // disc, the device cannot be read, or it holds no ISO 9660 file system. Only block devices
-// and regular files are read; nothing else is even opened for long, so a FIFO cannot hold
-// the caller.
+// and regular files are read; anything else (a FIFO, a terminal) is refused before it is
+// opened, so it cannot hold the caller.
 //
 // This may block: a spinning drive can take seconds to answer. Call it off the window's
 // thread.
