@@ -1,0 +1,98 @@
+// The subtitle font chosen by name reaches Debian's real mplayer as a file it loads.
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CommandLine.h"
+#include "Fontsel.h"
+#include "MediaFiles.h"
+#include "PlayerArguments.h"
+#include "Subprocess.h"
+#include "TempFolder.h"
+
+namespace orv {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::TempFolder;
+
+// The player's output until it closes its end, within `limit`.
+std::string ReadAll(int fd, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string text;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd poll_fd{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+class FontEndToEndTest : public ::testing::Test {
+ protected:
+  // The player makes its configuration folder in the home on its first run: a private one.
+  FontEndToEndTest() {
+    if (const char* home = std::getenv("HOME")) old_home_ = home;
+    ::setenv("HOME", temp_.Path().c_str(), 1);
+  }
+  ~FontEndToEndTest() override {
+    if (old_home_) {
+      ::setenv("HOME", old_home_->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+  }
+
+  TempFolder temp_;
+  std::optional<std::string> old_home_;
+};
+
+TEST_F(FontEndToEndTest, ThePlayerLoadsTheFontFileOfTheChosenName) {
+  const std::string player = FindPlayer("").value_or("");
+  ASSERT_FALSE(player.empty()) << "mplayer is not installed";
+  const std::string clip = temp_.File("clip.y4m");
+  testing::WriteY4m(clip, 64, 48, 25);
+  const std::string subtitle =
+      temp_.Write("clip.srt", "1\r\n00:00:00,000 --> 00:00:00,900\r\nHello\r\n\r\n");
+
+  Options options;
+  options.font = FontFileOf("DejaVu Sans");
+  ASSERT_FALSE(options.font.empty());
+  const CommandLineContext context{false, 0, 1024, 768, PathStyle::kPosix};
+  const CommandLineServices services{[](const std::string&) { return true; },
+                                     [](const std::string&) { return MediaProbeResult{}; },
+                                     [](const std::string&) { return ZipSubtitleResult{}; }};
+  const CommandLineResult built = BuildCommandLine(clip, subtitle, options, context, services);
+  ASSERT_EQ(built.error, "");
+  ASSERT_THAT(built.text, HasSubstr(" -font \"" + options.font + "\""));
+
+  std::vector<std::string> arguments =
+      ArgumentsForPlayer(built.text, PlayerKnowsAop(player, temp_.Path())).arguments;
+  // No window and no sound. The player's built-in subtitle renderer loads the font without a
+  // word; the libass renderer names the file it opened, so the run asks for that one.
+  for (const char* extra : {"-vo", "null", "-ao", "null", "-ass", "-msglevel", "ass=6"}) {
+    arguments.emplace_back(extra);
+  }
+  int error = 0;
+  const std::unique_ptr<Subprocess> run =
+      Subprocess::Start({player, arguments, temp_.Path()}, &error);
+  ASSERT_NE(run, nullptr) << error;
+  const std::string output = ReadAll(run->output(), std::chrono::seconds(30));
+  EXPECT_EQ(run->Wait(5000), 0) << output;
+  EXPECT_THAT(output, HasSubstr("-> " + options.font + ", 0, ")) << output;
+  EXPECT_THAT(output, HasSubstr("Exiting... (End of file)"));
+}
+
+}  // namespace
+}  // namespace orv
