@@ -8,6 +8,7 @@ ORV_PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libx11-dev
+  clang libclang-rt-14-dev
 )
 
 orv_install_missing() {
