@@ -68,17 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         orv::BuildCommandLine("/movie.avi", "", options, context, services);
     ORV_FUZZ_CHECK(result.error.empty());
     // Cropping only narrows and expanding only adds bands, to a picture of the probed size.
-    const std::string& text = result.text;
-    const bool cropped = text.find("crop=") != std::string::npos;
-    const bool expanded = text.find("expand=") != std::string::npos;
+    const std::string& command = result.text;
+    const bool cropped = command.find("crop=") != std::string::npos;
+    const bool expanded = command.find("expand=") != std::string::npos;
     if (!cropped && !expanded) continue;
     const int width = *Identified(lines, "ID_VIDEO_WIDTH");
     const int height = *Identified(lines, "ID_VIDEO_HEIGHT");
     ORV_FUZZ_CHECK(height > 0 && width >= 0);
-    const int cropped_width = cropped ? NumberAfter(text, "crop=") : width;
+    const int cropped_width = cropped ? NumberAfter(command, "crop=") : width;
     ORV_FUZZ_CHECK(cropped_width >= 0 && cropped_width <= width);
     if (expanded) {
-      const std::string_view chain = std::string_view(text).substr(text.find("expand="));
+      const std::string_view chain = std::string_view(command).substr(command.find("expand="));
       ORV_FUZZ_CHECK(NumberAfter(chain, "expand=") >= cropped_width);
       ORV_FUZZ_CHECK(NumberAfter(chain, ":") >= height);
     }
