@@ -9,6 +9,7 @@ ORV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libx11-dev
   libfontconfig-dev fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 orv_install_missing() {

@@ -143,8 +143,12 @@ bool ExpandGeometry(int& width, int& height, int screen_width, int screen_height
   } else {
     const double heightened = std::floor(width / static_cast<double>(screen));
     if (!FitsInt(heightened)) return false;
-    height = static_cast<int>(heightened);
-    if (height % 2 != 0) --height;
+    int even = static_cast<int>(heightened);
+    if (even % 2 != 0) --even;
+    // A picture less than a row wider than the screen's aspect (or one whose 32-bit aspect
+    // only rounds above it) would get a band height below its own, down to 0: it needs none.
+    if (even < height) return false;
+    height = even;
   }
   return true;
 }

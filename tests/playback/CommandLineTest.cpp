@@ -104,6 +104,10 @@ TEST(BuildCommandLineTest, GeometryFollowsThirtyTwoBitAspects) {
       {1080, 1080, 1024, 768, true, 0, "/x.avi -vf expand=1441:1080"},
       {0, 480, 1024, 768, true, 100, "/x.avi -vf expand=641:480"},
       {720, 0, 1024, 768, true, 100, "/x.avi"},  // no height: no geometry at all
+      // Less than a row wider than the screen's aspect: the even height would be below the
+      // picture's, so no bands are added.
+      {6, 3, 1920, 1080, true, 0, "/x.avi"},
+      {65536, 1, 1920, 1080, true, 100, "/x.avi -vf crop=2"},
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -209,6 +213,11 @@ TEST(GeometryTest, ExtremeInputsGiveNoChangeOrAnExactResult) {
       {720, 0, 1024, 768, false, 720, 0},
       {-1, 576, 1024, 768, false, -1, 576},
       {720, 576, 0, 0, false, 720, 576},
+      // The even height never falls below the picture's: none would be 0 or 2 here.
+      {2, 1, 1920, 1080, false, 2, 1},
+      {6, 3, 1920, 1080, false, 6, 3},
+      {9, 5, 1024, 768, true, 9, 6},
+      {8, 5, 1024, 768, false, 8, 5},  // 5.9999997 rows: 4 would cut the picture
   };
   for (const auto& c : expands) {
     int width = c.width;
