@@ -51,7 +51,15 @@ bool IsInUserProfileFolder(const DataFolders& folders, std::string_view path, Pa
   return EqualsIgnoringCase(FolderPart(path, style), folders.user_profile_folder);
 }
 
+void RemoveStaleSaves(const DataFolders& folders, std::string_view file_name) {
+  RemoveStaleTemporaries(DataFilePath(folders, file_name, false));
+  if (!folders.user_profile_folder.empty()) {
+    RemoveStaleTemporaries(DataFilePath(folders, file_name, true));
+  }
+}
+
 IniFile OpenSettings(const DataFolders& folders, std::string* error) {
+  RemoveStaleSaves(folders, kSettingsFileName);
   std::string per_user = DataFilePath(folders, kSettingsFileName, true);
   std::string ignored;
   if (error == nullptr) error = &ignored;

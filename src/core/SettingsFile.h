@@ -40,8 +40,13 @@ std::string DataFilePath(const DataFolders& folders, std::string_view file_name,
 bool IsInUserProfileFolder(const DataFolders& folders, std::string_view path,
                            PathStyle style = kNativePathStyle);
 
+// Clears away, in both folders, the temporaries that saves of the data file `file_name`
+// killed before their rename left behind. Each data file's opener calls it at start-up.
+void RemoveStaleSaves(const DataFolders& folders, std::string_view file_name);
+
 // The per-user orv.ini when it exists, else the program folder's, loaded (or empty). A file
 // that exists but cannot be read gives `error` its message; the exit then leaves it alone.
+// Stale temporaries of orv.ini go first.
 IniFile OpenSettings(const DataFolders& folders, std::string* error = nullptr);
 
 // Loads every option, and the history lists, into the record.
