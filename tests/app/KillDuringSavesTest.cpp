@@ -229,14 +229,14 @@ class KillDuringSavesTest : public ::testing::Test {
 TEST_F(KillDuringSavesTest, EveryFileIsWholeWithItsOldOrItsNewBytes) {
   // Uninterrupted closes give the new bytes and the length of the saves; they are the same
   // each time.
-  Clock::duration longest_close{};
+  std::vector<Clock::duration> closes;
   for (int run = 0; run < 3; ++run) {
     Restore();
     auto program = StartWindow();
     ASSERT_TRUE(program);
     const std::optional<Clock::duration> took = Close(*program);
     ASSERT_TRUE(took.has_value());
-    longest_close = std::max(longest_close, *took);
+    closes.push_back(*took);
     ASSERT_THAT(Strays(), ::testing::IsEmpty());
     for (SavedFile& file : files_) {
       if (run == 0) file.new_bytes = Bytes(file);
@@ -253,13 +253,15 @@ TEST_F(KillDuringSavesTest, EveryFileIsWholeWithItsOldOrItsNewBytes) {
       EnvironmentCount("ORV_KILL_SEED", static_cast<int>(std::random_device()() >> 1)));
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> within(0.0, 1.0);
-  // The moments cover the whole close, a quarter more for a slower one, one per slice.
-  const double span_us =
-      1.25 * static_cast<double>(
-                 std::chrono::duration_cast<std::chrono::microseconds>(longest_close).count());
+  // The moments cover a close of the usual length (the middle one of the three), one moment in
+  // each equal slice of it.
+  std::sort(closes.begin(), closes.end());
+  const auto close_us = std::chrono::duration_cast<std::chrono::microseconds>(closes[1]);
+  const double span_us = static_cast<double>(close_us.count());
   // Per file: how often it was found with its old bytes, with its new ones, neither.
   std::vector<std::array<int, 3>> found(files_.size());
-  int temporaries = 0, closed_before_kill = 0;
+  int closed_before_kill = 0;
+  std::vector<std::string> temporaries;
   for (int trial = 0; trial < trials; ++trial) {
     const auto moment =
         std::chrono::microseconds(static_cast<long>(span_us * (trial + within(random)) / trials));
@@ -289,7 +291,7 @@ TEST_F(KillDuringSavesTest, EveryFileIsWholeWithItsOldOrItsNewBytes) {
     const std::vector<std::string> strays = Strays();
     if (strays.empty()) continue;
     // What a killed save leaves, the next run clears away.
-    temporaries += static_cast<int>(strays.size());
+    temporaries.insert(temporaries.end(), strays.begin(), strays.end());
     auto next = StartWindow();
     ASSERT_TRUE(next);
     EXPECT_THAT(Strays(), ::testing::IsEmpty())
@@ -298,13 +300,13 @@ TEST_F(KillDuringSavesTest, EveryFileIsWholeWithItsOldOrItsNewBytes) {
     ASSERT_TRUE(Close(*next).has_value());
     EXPECT_THAT(Strays(), ::testing::IsEmpty());
   }
+  std::string names;
+  for (const std::string& name : temporaries) names += " " + name;
   std::printf(
-      "kill during saves: %d trials (seed %u), uninterrupted closes of up to %lld ms, "
-      "%d of them ended before the kill; %d temporary files seen\n",
-      trials, seed,
-      static_cast<long long>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(longest_close).count()),
-      closed_before_kill, temporaries);
+      "kill during saves: %d trials (seed %u) over a close of %lld ms, %d of them after the "
+      "program had ended; %zu temporary files seen:%s\n",
+      trials, seed, static_cast<long long>(close_us.count() / 1000), closed_before_kill,
+      temporaries.size(), names.c_str());
   for (size_t i = 0; i < files_.size(); ++i) {
     std::printf("  %s: %d old, %d new, %d neither%s\n", files_[i].name.c_str(), found[i][0],
                 found[i][1], found[i][2],
