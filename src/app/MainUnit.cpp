@@ -183,12 +183,13 @@ void TORVMainForm::FormDestroy() {
   StoreControlsIntoOptions();
   options_.language = Languages().CurrentLanguage();
   StoreOptions(options_, settings_);
-  const SettingsSaveResult saved = SaveSettings(std::move(settings_), environment_.folders);
+  const SettingsSaveResult saved =
+      SaveSettings(std::move(settings_), environment_.folders, &options_);
   settings_ = IniFile();
   // A failure is reported, and the histories and the playlist are still saved: their own
   // files may well be writable.
   ReportError(saved.error);
-  ReportError(SaveHistories(saved.history_path, options_));
+  if (!saved.histories_saved) ReportError(SaveHistories(saved.history_path, options_));
   ReportError(
       default_playlist_.SaveDefaultPlaylist(playlist_, environment_.folders, FileOptions()));
   Languages().UnloadLanguage();

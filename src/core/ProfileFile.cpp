@@ -30,6 +30,9 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
   if (!read.bytes && !read.Missing()) read_error_ = read.error > 0 ? read.error : EACCES;
 }
 
+ProfileFile::ProfileFile(std::string path, std::string_view text)
+    : path_(std::move(path)), lines_(SplitLines(text)) {}
+
 size_t ProfileFile::FindSection(std::string_view section) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     const std::optional<std::string_view> name = SectionName(lines_[i]);
@@ -76,11 +79,15 @@ bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
   return true;
 }
 
-int ProfileFile::Save() const {
-  if (read_error_ != 0) return read_error_;
+std::string ProfileFile::Text() const {
   std::string text;
   for (const std::string& line : lines_) text += line + "\r\n";
-  return WriteFileAtomically(path_, text);
+  return text;
+}
+
+int ProfileFile::Save() const {
+  if (read_error_ != 0) return read_error_;
+  return WriteFileAtomically(path_, Text());
 }
 
 }  // namespace orv

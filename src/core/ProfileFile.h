@@ -15,10 +15,15 @@ class ProfileFile {
   // Reads the file as it is now; a missing file starts empty. A file that exists but cannot
   // be read is not saved over.
   explicit ProfileFile(std::string path);
+  // The file at `path` as it will stand once `text` is written there.
+  ProfileFile(std::string path, std::string_view text);
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   // Removes the key's line from the section; false when there was none.
   bool DeleteKey(std::string_view section, std::string_view key);
+
+  // The lines as they stand, each ended by CR LF.
+  std::string Text() const;
 
   // Writes the file back through the atomic writer; 0 or the errno value of the failure.
   int Save() const;

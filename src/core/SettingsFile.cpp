@@ -51,7 +51,15 @@ bool IsInUserProfileFolder(const DataFolders& folders, std::string_view path, Pa
   return EqualsIgnoringCase(FolderPart(path, style), folders.user_profile_folder);
 }
 
+void RemoveStaleSaves(const DataFolders& folders, std::string_view file_name) {
+  RemoveStaleTemporaries(DataFilePath(folders, file_name, false));
+  if (!folders.user_profile_folder.empty()) {
+    RemoveStaleTemporaries(DataFilePath(folders, file_name, true));
+  }
+}
+
 IniFile OpenSettings(const DataFolders& folders, std::string* error) {
+  RemoveStaleSaves(folders, kSettingsFileName);
   std::string per_user = DataFilePath(folders, kSettingsFileName, true);
   std::string ignored;
   if (error == nullptr) error = &ignored;
@@ -90,9 +98,40 @@ void StoreOptions(const Options& options, IniFile& settings) {
   }
 }
 
-SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders) {
+namespace {
+
+// The four lists as Item1..Item10, each key written in place.
+void WriteHistories(const Options& options, ProfileFile& file) {
+  for (const History history : kHistorySaveOrder) {
+    const std::vector<std::string> kept = HistoryToSave(options.HistoryList(history));
+    for (size_t i = 0; i < kHistoryMaxSaved; ++i) {
+      file.WriteString(HistorySection(history), ItemKey(i), i < kept.size() ? kept[i] : "");
+    }
+    // A hand-edited list may go on past Item10; those entries are now among the ten kept,
+    // and reading them again would repeat them.
+    for (size_t i = kHistoryMaxSaved; file.DeleteKey(HistorySection(history), ItemKey(i)); ++i) {
+    }
+  }
+}
+
+// The store's saved form with the history lists written into it as SaveHistories would
+// write them into the file on disk, in one write.
+int UpdateWithHistories(const IniFile& settings, const Options* histories) {
+  if (histories == nullptr || settings.WriteRefused()) return settings.UpdateFile();
+  ProfileFile file(settings.FileName(), settings.Text());
+  WriteHistories(*histories, file);
+  return WriteFileAtomically(settings.FileName(), file.Text());
+}
+
+}  // namespace
+
+SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders,
+                                const Options* histories) {
   SettingsSaveResult result{settings.FileName(), {}};
-  if (settings.UpdateFile() == 0) return result;
+  if (UpdateWithHistories(settings, histories) == 0) {
+    result.histories_saved = histories != nullptr;
+    return result;
+  }
   if (IsInUserProfileFolder(folders, settings.FileName())) {
     // The unreadable file was reported at start-up; its histories stay as they are too.
     if (settings.WriteRefused()) result.history_path.clear();
@@ -102,7 +141,11 @@ SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders) {
   std::string unreadable;  // reported as the failed save below
   IniFile relocated = IniFile::OpenDataFile(per_user, &unreadable);
   relocated.SetText(settings.Text());
-  if (relocated.UpdateFile() != 0) result.error = "Cannot create file " + per_user + ".";
+  if (UpdateWithHistories(relocated, histories) != 0) {
+    result.error = "Cannot create file " + per_user + ".";
+  } else {
+    result.histories_saved = histories != nullptr;
+  }
   result.history_path = per_user;
   return result;
 }
@@ -115,16 +158,7 @@ std::vector<std::string> HistoryToSave(const std::vector<std::string>& list) {
 std::string SaveHistories(const std::string& path, const Options& options) {
   if (path.empty()) return {};
   ProfileFile file(path);
-  for (const History history : kHistorySaveOrder) {
-    const std::vector<std::string> kept = HistoryToSave(options.HistoryList(history));
-    for (size_t i = 0; i < kHistoryMaxSaved; ++i) {
-      file.WriteString(HistorySection(history), ItemKey(i), i < kept.size() ? kept[i] : "");
-    }
-    // A hand-edited list may go on past Item10; those entries are now among the ten kept,
-    // and reading them again would repeat them.
-    for (size_t i = kHistoryMaxSaved; file.DeleteKey(HistorySection(history), ItemKey(i)); ++i) {
-    }
-  }
+  WriteHistories(options, file);
   if (file.Save() != 0) return "Unable to write to " + path + ".";
   return {};
 }

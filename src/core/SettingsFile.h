@@ -40,8 +40,13 @@ std::string DataFilePath(const DataFolders& folders, std::string_view file_name,
 bool IsInUserProfileFolder(const DataFolders& folders, std::string_view path,
                            PathStyle style = kNativePathStyle);
 
+// Clears away, in both folders, the temporaries that saves of the data file `file_name`
+// killed before their rename left behind. Each data file's opener calls it at start-up.
+void RemoveStaleSaves(const DataFolders& folders, std::string_view file_name);
+
 // The per-user orv.ini when it exists, else the program folder's, loaded (or empty). A file
 // that exists but cannot be read gives `error` its message; the exit then leaves it alone.
+// Stale temporaries of orv.ini go first.
 IniFile OpenSettings(const DataFolders& folders, std::string* error = nullptr);
 
 // Loads every option, and the history lists, into the record.
@@ -53,15 +58,20 @@ std::vector<std::string> LoadHistory(const IniFile& settings, History history);
 void StoreOptions(const Options& options, IniFile& settings);
 
 struct SettingsSaveResult {
-  std::string history_path;  // the file the history lists belong to now; empty: none
-  std::string error;         // empty, or the message to report
+  std::string history_path;      // the file the history lists belong to now; empty: none
+  std::string error;             // empty, or the message to report
+  bool histories_saved = false;  // the file was written with the history lists in it
 };
 
 // Saves the store; when its file cannot be written outside the per-user folder, the same
 // content goes to the per-user orv.ini. Only a failure there is reported. An unreadable
 // settings file is never written over; when it is the per-user one, nothing is saved (and its
-// history lists are not written into it either).
-SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders);
+// history lists are not written into it either). With `histories`, the file is written once
+// with the history lists in it, key by key as SaveHistories writes them, so that an exit
+// killed at any moment leaves either the old or the new file; once that succeeds,
+// SaveHistories has nothing left to do.
+SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders,
+                                const Options* histories = nullptr);
 
 // The entries a history list keeps when saved: the last ten.
 std::vector<std::string> HistoryToSave(const std::vector<std::string>& list);

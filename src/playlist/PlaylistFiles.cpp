@@ -165,6 +165,7 @@ std::string DefaultPlaylist::LoadDefaultPlaylist(Playlist& playlist, const DataF
                                                  const PlaylistFileOptions& options) {
   PlaylistInProfile = true;
   PlaylistUnreadable = false;
+  RemoveStaleSaves(folders, kDefaultPlaylist);
   std::string path = DataFilePath(folders, kDefaultPlaylist, true);
   if (!FileExists(path)) {
     path = DataFilePath(folders, kDefaultPlaylist, false);

@@ -40,8 +40,9 @@ struct DefaultPlaylist {
   // deletes it, and a save goes to the per-user folder instead.
   bool PlaylistUnreadable = false;
 
-  // Loads the default playlist when one exists; returns the message to report (with the
-  // system's reason when the file cannot be read), or empty.
+  // Loads the default playlist when one exists, after clearing away the temporaries of
+  // killed saves; returns the message to report (with the system's reason when the file
+  // cannot be read), or empty.
   std::string LoadDefaultPlaylist(Playlist& playlist, const DataFolders& folders,
                                   const PlaylistFileOptions& options = {});
   // Saves the rows, or deletes the file for an empty playlist; falls back to the per-user

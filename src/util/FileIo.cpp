@@ -184,6 +184,16 @@ int FillTemporary(const TempFile& temp, std::string_view bytes, const struct sta
   return 0;
 }
 
+// The file a save of `path` writes: the one a symbolic link there names.
+std::string SaveTarget(const std::string& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  }
+  return path;
+}
+
 }  // namespace
 
 FileHandle::~FileHandle() {
@@ -263,12 +273,7 @@ bool PathExists(const std::string& path) {
 }
 
 int WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  std::string target = path;
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) target = resolved;
-  }
+  const std::string target = SaveTarget(path);
   const size_t slash = target.rfind('/');
   const std::string folder =
       slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -302,6 +307,14 @@ int WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (!retry) return error;
   }
   return error;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string target = SaveTarget(path);
+  const size_t slash = target.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  RemoveStaleTemporaries(folder, std::string_view(target).substr(folder.size()));
 }
 
 }  // namespace orv

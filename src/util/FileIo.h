@@ -69,4 +69,10 @@ bool PathExists(const std::string& path);
 // Returns 0 on success, else the errno value of the failure.
 int WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Removes the temporaries beside `path` (or beside the file its link names) that saves killed
+// before their rename left behind; those of a save still under way are kept. A save does this
+// itself, but a file that is not saved again (a default playlist that is deleted instead)
+// would keep them, so the program also clears them when it opens its data files.
+void RemoveStaleTemporaries(const std::string& path);
+
 }  // namespace orv

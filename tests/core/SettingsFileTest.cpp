@@ -80,8 +80,18 @@ class SettingsFileTest : public ::testing::Test {
   std::string Exit(const Options& options) {
     IniFile settings = OpenSettings(folders_);
     StoreOptions(options, settings);
+    const SettingsSaveResult saved = SaveSettings(std::move(settings), folders_, &options);
+    if (!saved.error.empty()) return saved.error;
+    return saved.histories_saved ? "" : SaveHistories(saved.history_path, options);
+  }
+
+  // The same in two writes: the settings, then the history lists in place.
+  std::string ExitInTwoWrites(const Options& options) {
+    IniFile settings = OpenSettings(folders_);
+    StoreOptions(options, settings);
     const SettingsSaveResult saved = SaveSettings(std::move(settings), folders_);
     if (!saved.error.empty()) return saved.error;
+    EXPECT_FALSE(saved.histories_saved);
     return SaveHistories(saved.history_path, options);
   }
 
@@ -292,6 +302,39 @@ TEST_F(SettingsFileTest, HostileSettingsFilesLoadWhatTheyCanAndNeverCrash) {
   }
 }
 
+// One write with the history lists in it gives the very bytes that the settings and then the
+// lists written in place give, whatever shape a hand-edited file had.
+TEST_F(SettingsFileTest, OneWriteWithTheHistoriesGivesWhatTwoWritesGive) {
+  const struct {
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {"no file", nullptr},
+      {"lists in place", "[Main]\r\nLoop=1\r\n[Files]\r\nItem1=/m/a.avi\r\n[Parameters]\r\n"},
+      {"a list beyond ten",
+       "[Files]\r\nItem1=1\r\nItem2=2\r\nItem3=3\r\nItem4=4\r\nItem5=5\r\nItem6=6\r\n"
+       "Item7=7\r\nItem8=8\r\nItem9=9\r\nItem10=10\r\nItem11=11\r\nItem12=12\r\n"},
+      {"odd keys and names",
+       "; note\r\n[files]\r\nitem2 = b\r\nOther=x\r\n\r\n[Subtitles]\r\n  [DVDFolders]\r\n"
+       "Item1=/d\r\n[Files]\r\nItem1=second section\r\n"},
+  };
+  Options options;
+  options.HistoryList(History::kFiles) = {"/m/a.avi", "/m/b.avi"};
+  options.HistoryList(History::kParameters) = {"-nosound"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folders_.program_folder);
+    std::filesystem::create_directories(folders_.program_folder);
+    if (c.file != nullptr) temp_.Write("program/orv.ini", c.file);
+    ASSERT_EQ(ExitInTwoWrites(options), "");
+    const std::string two_writes = TempFolder::Read(ProgramIni());
+    std::filesystem::remove(ProgramIni());
+    if (c.file != nullptr) temp_.Write("program/orv.ini", c.file);
+    ASSERT_EQ(Exit(options), "");
+    EXPECT_EQ(TempFolder::Read(ProgramIni()), two_writes);
+  }
+}
+
 TEST_F(SettingsFileTest, AFolderWhereTheFileShouldBeFallsBackToThePerUserFile) {
   std::filesystem::create_directories(ProgramIni());
   const Options options = Load();
@@ -315,9 +358,10 @@ std::string RunOnce(const DataFolders& folders, bool unprivileged) {
                options.volume = 42;
                options.HistoryList(History::kFiles) = {"/m/a.avi"};
                StoreOptions(options, settings);
-               const SettingsSaveResult saved = SaveSettings(std::move(settings), folders);
+               const SettingsSaveResult saved =
+                   SaveSettings(std::move(settings), folders, &options);
                return unreadable + "|" + std::to_string(loaded) + "|" + saved.error +
-                      SaveHistories(saved.history_path, options);
+                      (saved.histories_saved ? "" : SaveHistories(saved.history_path, options));
              },
              unprivileged, std::chrono::seconds(10))
       .value_or("blocked");

@@ -1,3 +1,4 @@
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,41 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeSavedStillSavesTheHistories) {
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_TRUE(messages_[0].contains(QStringLiteral("Cannot create file")));
   EXPECT_TRUE(messages_[1].contains(QStringLiteral("Unable to write to")));
+}
+
+// How often a file named `name` was renamed into place in the watched folder. The watch also
+// takes the temporaries' creation, which keeps the system from merging two renames in a row
+// into one event.
+long RenamesInto(int watch, const std::string& name) {
+  long renames = 0;
+  alignas(inotify_event) char buffer[65536];
+  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && event->name == name) ++renames;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return renames;
+}
+
+// A kill between two writes of orv.ini would leave the new options with the old history
+// lists: a file that is neither the old nor the new one.
+TEST_F(MainWindowTest, TheCloseReplacesTheSettingsFileOnceAndWholeWithItsHistories) {
+  temp_.Write("program/orv.ini", "[Files]\r\nItem1=/m/old.avi\r\n");
+  TORVMainForm& w = Create();
+  w.comboFile->SetHistory({"/m/old.avi", "/m/new.avi"});
+  w.comboParams->SetHistory({"-nosound"});
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, program_.c_str(), IN_MOVED_TO | IN_CREATE), 0);
+  Destroy();
+  EXPECT_EQ(RenamesInto(watch, "orv.ini"), 1);
+  ::close(watch);
+  const IniFile saved(ProgramIni());
+  EXPECT_EQ(saved.Value("Files", "Item2"), "/m/new.avi");
+  EXPECT_EQ(saved.Value("Parameters", "Item1"), "-nosound");
+  EXPECT_EQ(saved.Value("Parameters", "Item10"), "");
 }
 
 // A FIFO where the settings file and the default playlist should be: the window still comes

@@ -202,6 +202,26 @@ TEST(WriteFileAtomicallyTest, TemporariesOfKilledSavesAreRemovedAndLiveOnesKept)
   EXPECT_EQ(TempFolder::Read(path), "new");
 }
 
+TEST(RemoveStaleTemporariesTest, ClearsWhatKilledSavesLeftBesideTheFileALinkNames) {
+  TempFolder folder;
+  fs::create_directories(folder.Path() + "data");
+  folder.Write("data/orv.ini", "kept as it is");
+  fs::create_symlink(folder.Path() + "data/orv.ini", folder.Path() + "orv.ini");
+  folder.Write("data/.orv.ini.Ab12Cd", "left by a killed save");
+  folder.Write("data/.orv.ini.bak", "not one of ours");
+  folder.Write("data/.playlist.mpl.Zz99zz", "another file's");
+  const std::string live = folder.Write("data/.orv.ini.LiVe00", "a save in progress");
+  const FileHandle held(::open(live.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+  RemoveStaleTemporaries(folder.Path() + "orv.ini");
+  EXPECT_THAT(
+      Names(folder.Path() + "data"),
+      UnorderedElementsAre("orv.ini", ".orv.ini.bak", ".playlist.mpl.Zz99zz", ".orv.ini.LiVe00"));
+  EXPECT_EQ(TempFolder::Read(folder.Path() + "orv.ini"), "kept as it is");
+  // Nothing is there to clear, not even the folder.
+  RemoveStaleTemporaries(folder.Path() + "missing/orv.ini");
+}
+
 TEST(WriteFileAtomicallyTest, KilledSavesLeaveNothingBehind) {
   TempFolder folder;
   const std::string path = folder.File("playlist.mpl");

@@ -1,0 +1,96 @@
+// A running copy of the program as the system and its hand-off socket show it: whether its
+// window is up, and what it holds (descriptors, threads, children, resident memory).
+#pragma once
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "Handoff.h"
+#include "HandoffChannel.h"
+
+namespace orv::testing {
+
+// Whether a copy answers the hand-off query on `socket_path`. A copy answers only once its
+// window has made itself, so an answer means the window is up.
+inline bool AnswersHandoffQuery(const std::string& socket_path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
+  bool answered = false;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    unsigned char bytes[4];
+    EncodeHandoffMessage(WM_INSTANCE_QUERY, bytes);
+    pollfd poll_fd{fd, POLLIN, 0};
+    unsigned char answer;
+    answered = ::send(fd, bytes, 4, MSG_NOSIGNAL) == 4 && ::poll(&poll_fd, 1, 200) == 1 &&
+               ::recv(fd, &answer, 1, 0) == 1;
+  }
+  ::close(fd);
+  return answered;
+}
+
+// Waits up to `limit` for the window of the copy behind `socket_path`.
+inline bool WaitForWindow(const std::string& socket_path,
+                          std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!AnswersHandoffQuery(socket_path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// What a process holds at one moment.
+struct ProcessHoldings {
+  std::map<int, std::string> descriptors;  // number -> what it points at
+  size_t threads = 0;
+  std::set<std::string> children;  // "(name)" of each child that has not been reaped
+  long resident_kb = 0;            // VmRSS
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ProcessHoldings& held) {
+  out << held.descriptors.size() << " descriptors, " << held.threads << " threads, "
+      << held.children.size() << " children, " << held.resident_kb << " kB resident";
+  return out;
+}
+
+inline ProcessHoldings HoldingsOf(pid_t pid) {
+  namespace fs = std::filesystem;
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  ProcessHoldings held;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(proc / "fd", ignored)) {
+    const std::string target = fs::read_symlink(entry.path(), ignored).string();
+    held.descriptors[std::stoi(entry.path().filename().string())] = target;
+  }
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(proc / "task", ignored)) {
+    ++held.threads;
+  }
+  const std::string parent = std::to_string(pid);
+  for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string child, name, state, its_parent;
+    if (stat >> child >> name >> state >> its_parent && its_parent == parent) {
+      held.children.insert(name);
+    }
+  }
+  std::ifstream status(proc / "status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) held.resident_kb = std::stol(line.substr(6));
+  }
+  return held;
+}
+
+}  // namespace orv::testing
