@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "Bytes.h"
@@ -438,8 +439,9 @@ void TSettingsForm::comboDVDDriveDropDown() {
   for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
     devices.push_back(orv::GetDVDDrive(entries, i));
   }
-  // The labels come back in order, and the end of the read after them.
-  std::thread([reads = label_reads_, read = services_.read_volume_label, devices] {
+  // The labels come back in order, and the end of the read after them. The thread is left
+  // to itself: a drive that keeps it waiting must not hold up the panel's end either.
+  const auto read_all = [reads = label_reads_, read = services_.read_volume_label, devices] {
     // False once the panel is gone.
     const auto post = [&reads](auto call) {
       const std::lock_guard lock(reads->mutex);
@@ -451,14 +453,18 @@ void TSettingsForm::comboDVDDriveDropDown() {
     };
     for (const std::string& device : devices) {
       const std::optional<std::string> label = read(device);
-      const bool alive = label ? post([device, text = *label](TSettingsForm& form) {
-        form.ApplyVolumeLabel(device, text);
-      })
-                               : post([](TSettingsForm&) {});
+      const bool alive = post([device, label](TSettingsForm& form) {
+        if (label) form.ApplyVolumeLabel(device, *label);
+      });
       if (!alive) return;
     }
     post([](TSettingsForm& form) { form.reading_labels_ = false; });
-  }).detach();
+  };
+  try {
+    std::thread(read_all).detach();
+  } catch (const std::system_error&) {
+    reading_labels_ = false;  // no thread to be had: the entries keep their texts
+  }
 }
 
 void TSettingsForm::ApplyVolumeLabel(const std::string& device, const std::string& label) {
