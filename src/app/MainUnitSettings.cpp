@@ -58,6 +58,7 @@ void TORVMainForm::OnLanguageChanged() {
   if (settings_form_ != nullptr) settings_form_->ApplyLanguage();
   if (result_form_ != nullptr) result_form_->ApplyResultLanguage();
   if (environment_.countdown != nullptr) environment_.countdown->ApplyCountdownLanguage();
+  // (The equalizer window follows here.)
 }
 
 void TORVMainForm::ResolveDvdDrive() {

@@ -463,8 +463,17 @@ TEST_F(PanelTest, ApplyLanguagePutsTheTextsInPlace) {
   EXPECT_GT(f.PageControl1->y(), f.tabPages[F::kInfo]->geometry().bottom());
 }
 
+class RecordingDesktop : public DesktopOpener {
+ public:
+  void OpenFile(const std::string& path) override { opened.push_back(path); }
+  void OpenUrl(const std::string& url) override { opened.push_back(url); }
+  std::vector<std::string> opened;
+};
+
 class SettingsWindowTest : public MainWindowTest {
  protected:
+  SettingsWindowTest() { desktop_ = &desktop; }
+
   F& Panel(TORVMainForm& w) {
     w.ActionSettings->trigger();
     F* panel = w.SettingsForm();
@@ -474,6 +483,7 @@ class SettingsWindowTest : public MainWindowTest {
     return *panel;
   }
   std::vector<QString> panel_messages_;
+  RecordingDesktop desktop;
 };
 
 TEST_F(SettingsWindowTest, ThePanelIsBuiltWhenFirstShownAndTogglesBesideTheWindow) {
@@ -504,6 +514,11 @@ TEST_F(SettingsWindowTest, ThePanelIsBuiltWhenFirstShownAndTogglesBesideTheWindo
   EXPECT_TRUE(f.isVisible());
   EXPECT_EQ(f.pos(), beside());
   EXPECT_EQ(w.width(), TORVMainForm::kClientWidth);
+
+  // The information text's links go to the desktop.
+  f.HTMLabel1->linkActivated(QStringLiteral("http://www.mplayerhq.hu"));
+  EXPECT_THAT(desktop.opened, ElementsAre("http://www.mplayerhq.hu"));
+  EXPECT_TRUE(f.InfoText().contains(QStringLiteral("v" ORV_VERSION "<br>")));
 }
 
 TEST_F(SettingsWindowTest, OnTopAndTransparencyReachThePanel) {

@@ -246,10 +246,7 @@ void TSettingsForm::ConnectControls() {
   connect(comboFont, &QComboBox::currentIndexChanged, this,
           [this] { options_.font_face = ToBytes(comboFont->currentText()); });
   connect(comboFont, &QComboBox::activated, this, [this] { comboFontChange(); });
-  connect(edFont, &QLineEdit::textChanged, this, [this](const QString& text) {
-    options_.font = ToBytes(text);
-    RunEnableRules();
-  });
+  connect(edFont, &QLineEdit::textChanged, this, [this] { edFontChange(); });
   connect(comboSubCp, &QComboBox::currentTextChanged, this,
           [this](const QString& text) { options_.sub_cp = ToBytes(text); });
   connect(comboCache, &QComboBox::currentTextChanged, this,
@@ -406,6 +403,11 @@ void TSettingsForm::comboFontChange() {
   if (index > 0 && services_.font_file_of)
     file = services_.font_file_of(ToBytes(comboFont->currentText()));
   edFont->setText(FromBytes(file));
+}
+
+void TSettingsForm::edFontChange() {
+  options_.font = ToBytes(edFont->text());
+  RunEnableRules();
 }
 
 void TSettingsForm::btnBrowseFontClick() {

@@ -89,6 +89,7 @@ class TSettingsForm : public QWidget {
 
   // Reactions the controls run; public so that other windows and tests can run them.
   void comboFontChange();
+  void edFontChange();
   void btnBrowseFontClick();
   void btnSetKeysClick();
   void btnFileAssocClick();
