@@ -405,6 +405,8 @@ void TORVMainForm::FitTexts() {
 
   // A button grows to its text: those at the right edge to the left, the others to the right.
   for (QPushButton* button : findChildren<QPushButton*>()) {
+    // The settings panel's buttons are among the children; they have places of their own.
+    if (!button->property("designedWidth").isValid()) continue;
     const QString text = QString(button->text()).remove(QLatin1Char('&'));
     const int needed = button->fontMetrics().horizontalAdvance(text) + 10;
     const int designed = button->property("designedWidth").toInt();

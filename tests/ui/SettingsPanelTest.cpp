@@ -521,6 +521,23 @@ TEST_F(SettingsWindowTest, ThePanelIsBuiltWhenFirstShownAndTogglesBesideTheWindo
   EXPECT_TRUE(f.InfoText().contains(QStringLiteral("v" ORV_VERSION "<br>")));
 }
 
+TEST_F(SettingsWindowTest, TheMainWindowFitsOnlyItsOwnButtons) {
+  for (const bool embedded : {false, true}) {
+    embed_settings_panel_ = embedded;
+    TORVMainForm& w = Create();
+    w.show();
+    F& f = Panel(w);
+    QApplication::processEvents();
+    const QRect keys = f.btnFileAssoc->geometry();
+    const QRect tab = f.tabPages[F::kOther]->geometry();
+    w.TranslateMainWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(f.btnFileAssoc->geometry(), keys) << embedded;
+    EXPECT_EQ(f.tabPages[F::kOther]->geometry(), tab) << embedded;
+    Destroy();
+  }
+}
+
 TEST_F(SettingsWindowTest, OnTopAndTransparencyReachThePanel) {
   temp_.Write("program/orv.ini", "[Main]\r\nOnTop=1\r\n");
   TORVMainForm& w = Create();
@@ -677,7 +694,56 @@ TEST_F(SettingsWindowTest,
 }
 
 // Every text of every page fits its control, each control stays inside its page, and none
-// runs into another, in Hungarian and in English.
+// runs into another; the page buttons stay inside the panel, each beside the other.
+void ExpectTextsFit(F& f, const std::string& language) {
+  for (QPushButton* tab : f.tabPages) {
+    const QString text = QString(tab->text()).remove(QLatin1Char('&'));
+    EXPECT_LE(tab->fontMetrics().horizontalAdvance(text) + 6, tab->width()) << language;
+    EXPECT_TRUE(f.rect().contains(tab->geometry())) << language << " " << text.toStdString();
+    for (QPushButton* other : f.tabPages) {
+      EXPECT_TRUE(other == tab || !other->geometry().intersects(tab->geometry())) << language;
+    }
+  }
+  for (int page = 0; page < F::kPageCount; ++page) {
+    f.tabPages[page]->click();
+    QWidget* sheet = f.PageControl1->currentWidget();
+    QApplication::processEvents();
+    const QRect inside = sheet->rect();
+    const auto shown = [&](QWidget* widget) { return widget->isVisibleTo(sheet); };
+    for (QWidget* child : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!shown(child)) continue;
+      const std::string name = child->objectName().toStdString();
+      EXPECT_TRUE(inside.contains(child->geometry()))
+          << language << ": " << name << " leaves page " << page;
+      QString text;
+      if (auto* label = qobject_cast<QLabel*>(child)) {
+        if (label == f.HTMLabel1) {
+          EXPECT_LE(label->heightForWidth(label->width()), label->height()) << language;
+          continue;
+        }
+        text = label->text();
+      } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+        text = button->text();
+      }
+      if (!text.isEmpty()) {
+        // "&&" shows one "&"; a single "&" marks the accelerator and is not drawn.
+        text.replace(QStringLiteral("&&"), QStringLiteral("\n"))
+            .remove(QLatin1Char('&'))
+            .replace(QLatin1Char('\n'), QLatin1Char('&'));
+        const int needed = child->fontMetrics().horizontalAdvance(text);
+        const int room = qobject_cast<QAbstractButton*>(child) ? child->sizeHint().width() : needed;
+        EXPECT_LE(room, child->width()) << language << ": " << name << " is clipped";
+      }
+      for (QWidget* other : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != child && shown(other) && child->geometry().intersects(other->geometry())) {
+          ADD_FAILURE() << language << ": " << name << " runs into "
+                        << other->objectName().toStdString();
+        }
+      }
+    }
+  }
+}
+
 TEST_F(SettingsWindowTest, TextsAreNotClippedOnAnyPage) {
   temp_.Write("program/lang/enu.lng", TempFolder::Read(ORV_SOURCE_DIR "/lang/enu.lng"));
   for (const char* language : {"", "enu"}) {
@@ -685,49 +751,13 @@ TEST_F(SettingsWindowTest, TextsAreNotClippedOnAnyPage) {
     TORVMainForm& w = Create();
     w.show();
     F& f = Panel(w);
-    for (QPushButton* tab : f.tabPages) {
-      const QString text = QString(tab->text()).remove(QLatin1Char('&'));
-      EXPECT_LE(tab->fontMetrics().horizontalAdvance(text) + 6, tab->width()) << language;
-      EXPECT_LE(tab->geometry().right(), f.width()) << language;
-    }
-    for (int page = 0; page < F::kPageCount; ++page) {
-      f.tabPages[page]->click();
-      QWidget* sheet = f.PageControl1->currentWidget();
-      QApplication::processEvents();
-      const QRect inside = sheet->rect();
-      const auto shown = [&](QWidget* widget) { return widget->isVisibleTo(sheet); };
-      for (QWidget* child : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (!shown(child)) continue;
-        const std::string name = child->objectName().toStdString();
-        EXPECT_TRUE(inside.contains(child->geometry()))
-            << language << ": " << name << " leaves page " << page;
-        QString text;
-        if (auto* label = qobject_cast<QLabel*>(child)) {
-          if (label == f.HTMLabel1) {
-            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << language;
-            continue;
-          }
-          text = label->text();
-        } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
-          text = button->text();
-        }
-        if (!text.isEmpty()) {
-          // "&&" shows one "&"; a single "&" marks the accelerator and is not drawn.
-          text.replace(QStringLiteral("&&"), QStringLiteral("\n"))
-              .remove(QLatin1Char('&'))
-              .replace(QLatin1Char('\n'), QLatin1Char('&'));
-          const int needed = child->fontMetrics().horizontalAdvance(text);
-          const int room =
-              qobject_cast<QAbstractButton*>(child) ? child->sizeHint().width() : needed;
-          EXPECT_LE(room, child->width()) << language << ": " << name << " is clipped";
-        }
-        for (QWidget* other : sheet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-          if (other != child && shown(other) && child->geometry().intersects(other->geometry())) {
-            ADD_FAILURE() << language << ": " << name << " runs into "
-                          << other->objectName().toStdString();
-          }
-        }
-      }
+    ExpectTextsFit(f, language);
+    if (*language == '\0') {
+      // The same after a switch while the windows are open.
+      f.comboLang->setCurrentIndex(1);
+      f.comboLang->activated(1);
+      ASSERT_EQ(Languages().CurrentLanguage(), "enu");
+      ExpectTextsFit(f, "enu after a switch");
     }
     Destroy();
   }
