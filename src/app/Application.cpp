@@ -82,6 +82,16 @@ extern "C" __attribute__((visibility("default"))) int OrvRunApplication(int argc
   environment.countdown = &countdown;
   environment.power_off = &power_off;
   environment.desktop = &desktop;
+  // wired to the settings helpers: no drives, no fonts, nothing to open yet.
+  orv::SettingsPanelServices& settings = environment.settings_services;
+  settings.list_optical_drives = [] { return std::vector<std::string>{}; };
+  settings.read_volume_label = [](const std::string&) { return std::optional<std::string>{}; };
+  settings.list_fonts = [] { return std::vector<std::string>{}; };
+  settings.font_file_of = [](const std::string&) { return std::string{}; };
+  settings.fonts_folder = [] { return std::string{}; };
+  settings.open_key_file = [] { return std::string{}; };
+  settings.open_file_types = nullptr;  // the file types dialog
+  settings.show_equalizer = nullptr;   // the equalizer window
   for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
 
   auto window = std::make_unique<orv::TORVMainForm>(environment);

@@ -125,6 +125,7 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
   });
   connect(cbOnTop, &QCheckBox::toggled, this, [this](bool on) { ApplyOnTop(on); });
   connect(ActionPlToggle, &QAction::triggered, this, [this] { TogglePlaylistPanel(); });
+  connect(ActionSettings, &QAction::triggered, this, [this] { ActionSettingsExecute(); });
   connect(ActionShowResultWindow, &QAction::triggered, this, [this] {
     if (result_form_ != nullptr) result_form_->show();
   });
@@ -150,13 +151,15 @@ void TORVMainForm::FormCreate() {
   // The run-time state starts as built, and the playlist's columns follow its header.
   std::string unreadable_settings;
   settings_ = OpenSettings(environment_.folders, &unreadable_settings);
-  // (The settings panel and its information text take their place here.)
+  // The settings panel is built when it is first shown, with its information text; until
+  // then the record holds every option.
   Languages().SetProgramFolder(environment_.folders.program_folder);
   Languages().LoadLanguage(settings_.ReadString("Main", "Language", "enu"));
   Languages().ListLanguages();  // for the settings panel's language list
   TranslateMainWindow();
   // (The equalizer window takes its place here.)
   LoadOptions(settings_, options_, environment_.opacity_supported);
+  ResolveDvdDrive();
   LoadOptionsIntoControls();
   ReportError(unreadable_settings);
   ReportError(
@@ -287,7 +290,7 @@ void TORVMainForm::tcMediaChange() {
 
 void TORVMainForm::TogglePlaylistPanel() {
   playlist_visible_ = !playlist_visible_;
-  setFixedSize(kClientWidth, playlist_visible_ ? kExpandedHeight : kCollapsedHeight);
+  FitWindowSize();
   for (QAction* action : {ActionPlDel, ActionPlUp, ActionPlDown}) {
     action->setVisible(playlist_visible_);
   }
@@ -297,7 +300,9 @@ void TORVMainForm::TogglePlaylistPanel() {
 void TORVMainForm::ApplyOnTop(bool on) {
   if (on == on_top_state_) return;
   // The settings panel comes first; the main window follows and is activated.
-  for (QWidget* window : {settings_form_, static_cast<QWidget*>(this)}) {
+  // An embedded panel is a part of the main window.
+  QWidget* panel = settings_embedded_ ? nullptr : settings_form_;
+  for (QWidget* window : {panel, static_cast<QWidget*>(this)}) {
     if (window == nullptr) continue;
     const bool shown = window->isVisible();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
@@ -310,8 +315,9 @@ void TORVMainForm::ApplyOnTop(bool on) {
 void TORVMainForm::ApplyTransparency(bool on) {
   if (on == transparent_state_) return;
   if (environment_.opacity_supported) {
+    QWidget* panel = settings_embedded_ ? nullptr : settings_form_;
     for (QWidget* window :
-         {static_cast<QWidget*>(this), settings_form_, static_cast<QWidget*>(result_form_)}) {
+         {static_cast<QWidget*>(this), panel, static_cast<QWidget*>(result_form_)}) {
       if (window != nullptr) window->setWindowOpacity(on ? kTranslucentOpacity : 1.0);
     }
   }
@@ -355,6 +361,7 @@ void TORVMainForm::ApplyCaption() {
 void TORVMainForm::SetPlayerVersion(const std::string& version) {
   player_version_ = version;
   ApplyCaption();
+  if (settings_form_ != nullptr) settings_form_->SetVersions(ORV_VERSION, player_version_);
 }
 
 void TORVMainForm::TranslateMainWindow() {
@@ -399,6 +406,8 @@ void TORVMainForm::FitTexts() {
 
   // A button grows to its text: those at the right edge to the left, the others to the right.
   for (QPushButton* button : findChildren<QPushButton*>()) {
+    // The settings panel's buttons are among the children; they have places of their own.
+    if (!button->property("designedWidth").isValid()) continue;
     const QString text = QString(button->text()).remove(QLatin1Char('&'));
     const int needed = button->fontMetrics().horizontalAdvance(text) + 10;
     const int designed = button->property("designedWidth").toInt();
@@ -425,12 +434,6 @@ void TORVMainForm::HandleArguments() {
   const bool start = std::any_of(arguments.begin(), arguments.end(), IsStartSwitch) ||
                      options_.auto_start_cmd_line;
   if (start && !close_requested_) ActionStart->trigger();
-}
-
-void TORVMainForm::PlaceBesideMainWindow() {
-  if (settings_form_ == nullptr) return;
-  const QRect frame = frameGeometry();
-  settings_form_->move(frame.left() + frame.width(), frame.top());
 }
 
 void TORVMainForm::keyPressEvent(QKeyEvent* event) {

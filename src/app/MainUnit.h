@@ -22,6 +22,7 @@
 #include "Playlist.h"
 #include "PlaylistFiles.h"
 #include "SettingsFile.h"
+#include "SettingsUnit.h"
 #include "Unzipfile.h"
 
 class QAction;
@@ -56,7 +57,12 @@ struct MainWindowEnvironment {
   std::vector<std::string> arguments;   // the command-line arguments, program name excluded
   TCountdownForm* countdown = nullptr;  // the shutdown countdown; may be null
   PowerOff* power_off = nullptr;        // switches the computer off; may be null
-  DesktopOpener* desktop = nullptr;     // opens the read-me; may be null
+  DesktopOpener* desktop = nullptr;     // opens the read-me and links; may be null
+  // What the settings panel finds on the system (drives, fonts, the player's key file).
+  SettingsPanelServices settings_services{};
+  // The settings panel is a part of the main window at its right edge instead of a window
+  // beside it; always so where the window system does not let programs place windows.
+  bool embed_settings_panel = false;
 };
 
 class TORVMainForm : public QWidget,
@@ -103,6 +109,10 @@ class TORVMainForm : public QWidget,
   void SetPlayerVersion(const std::string& version);
   // Puts the settings panel against the main window's right edge.
   void PlaceBesideMainWindow();
+  // Shows the settings panel when hidden (building it the first time), hides it when shown.
+  void ActionSettingsExecute();
+  TSettingsForm* SettingsForm() const { return settings_form_; }
+  bool SettingsPanelEmbedded() const { return settings_embedded_; }
 
   // Controls to options and back, with the reactions that loading runs.
   void LoadOptionsIntoControls();
@@ -146,6 +156,13 @@ class TORVMainForm : public QWidget,
   // Shows an error in the application's error box; an empty text shows nothing.
   void ReportError(const std::string& text);
   void ReadPlayerVersion();
+  void BuildSettingsForm();
+  // The open windows take the texts of the language just chosen.
+  void OnLanguageChanged();
+  // The drive the settings panel would select for the stored one, before the panel exists.
+  void ResolveDvdDrive();
+  // The window's size for the playlist panel and an embedded settings panel.
+  void FitWindowSize();
   // What a start made off the window's thread: the command line with the player's answers.
   struct PreparedStart {
     CommandLineResult built;
@@ -229,7 +246,8 @@ class TORVMainForm : public QWidget,
   bool close_requested_ = false;
 
   TResultForm* result_form_ = nullptr;
-  QWidget* settings_form_ = nullptr;  // the settings panel, once it exists
+  TSettingsForm* settings_form_ = nullptr;  // the settings panel, once it is first shown
+  bool settings_embedded_ = false;
 
  public:
   // The controls, named as the design names them.

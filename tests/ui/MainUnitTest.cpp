@@ -126,6 +126,9 @@ TEST_F(MainWindowTest, ThePlaylistPanelCollapsesToItsTop) {
 
 TEST_F(MainWindowTest, ThePlusButtonAddsTheChoiceOfEachTab) {
   temp_.Write("program/orv.ini", "[Main]\r\nDVDDrive=/dev/sr0\r\n");
+  settings_services_.list_optical_drives = [] {
+    return std::vector<std::string>{"/dev/sr1", "/dev/sr0"};
+  };
   TORVMainForm& w = Create();
   EXPECT_FALSE(w.PlaylistVisible());
   w.ActionPlAdd->trigger();  // nothing chosen: nothing happens

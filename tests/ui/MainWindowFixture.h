@@ -59,6 +59,8 @@ class MainWindowTest : public ::testing::Test {
     environment.countdown = countdown_;
     environment.power_off = power_off_;
     environment.desktop = desktop_;
+    environment.settings_services = settings_services_;
+    environment.embed_settings_panel = embed_settings_panel_;
     window_ = std::make_unique<TORVMainForm>(std::move(environment));
     window_->show_message = [this](const QString& title, const QString& text) {
       messages_.push_back(title + QStringLiteral(": ") + text);
@@ -80,6 +82,8 @@ class MainWindowTest : public ::testing::Test {
   TCountdownForm* countdown_ = nullptr;
   PowerOff* power_off_ = nullptr;
   DesktopOpener* desktop_ = nullptr;
+  SettingsPanelServices settings_services_;
+  bool embed_settings_panel_ = false;
   std::unique_ptr<TORVMainForm> window_;
   std::vector<QString> messages_;
 };

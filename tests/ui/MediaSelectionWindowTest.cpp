@@ -35,6 +35,7 @@ QUrl FileUrl(const std::string& path) {
 class RecordingDesktop : public DesktopOpener {
  public:
   void OpenFile(const std::string& path) override { opened.push_back(path); }
+  void OpenUrl(const std::string& url) override { opened.push_back(url); }
   std::vector<std::string> opened;
 };
 

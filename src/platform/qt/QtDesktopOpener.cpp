@@ -12,4 +12,8 @@ void QtDesktopOpener::OpenFile(const std::string& path) {
   QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray("file://") + escaped));
 }
 
+void QtDesktopOpener::OpenUrl(const std::string& url) {
+  QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(url)));
+}
+
 }  // namespace orv

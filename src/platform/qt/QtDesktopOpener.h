@@ -8,6 +8,7 @@ namespace orv {
 class QtDesktopOpener : public DesktopOpener {
  public:
   void OpenFile(const std::string& path) override;
+  void OpenUrl(const std::string& url) override;
 };
 
 }  // namespace orv

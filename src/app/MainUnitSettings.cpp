@@ -1,0 +1,93 @@
+// The settings panel beside the main window: built when it is first shown, placed against
+// the window's right edge and following it, and the language switch it starts.
+#include <QGuiApplication>
+
+#include <algorithm>
+
+#include "CountdownUnit.h"
+#include "Desktop.h"
+#include "Langunit.h"
+#include "MainUnit.h"
+#include "ResultUnit.h"
+
+namespace orv {
+
+void TORVMainForm::ActionSettingsExecute() {
+  if (settings_form_ == nullptr) BuildSettingsForm();
+  if (settings_form_->isVisible()) {
+    settings_form_->hide();
+  } else {
+    // Placed first, so that it appears where it belongs.
+    PlaceBesideMainWindow();
+    settings_form_->show();
+    if (!settings_embedded_) PlaceBesideMainWindow();
+  }
+  FitWindowSize();
+}
+
+void TORVMainForm::BuildSettingsForm() {
+  SettingsPanelServices services = environment_.settings_services;
+  services.window_opacity = environment_.opacity_supported;
+  if (!services.open_url && environment_.desktop != nullptr) {
+    services.open_url = [desktop = environment_.desktop](const std::string& url) {
+      desktop->OpenUrl(url);
+    };
+  }
+  settings_embedded_ = environment_.embed_settings_panel ||
+                       QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  // A window of its own without a frame, kept with the main window; where windows cannot be
+  // placed, a part of the main window.
+  settings_form_ = settings_embedded_ ? new TSettingsForm(options_, std::move(services), this)
+                                      : new TSettingsForm(options_, std::move(services), this,
+                                                          Qt::Tool | Qt::FramelessWindowHint);
+  settings_form_->hide();
+  settings_form_->SetVersions(ORV_VERSION, player_version_);
+  settings_form_->language_changed = [this] { OnLanguageChanged(); };
+  settings_form_->ApplyLanguage();
+  settings_form_->LoadFromOptions();
+  if (!settings_embedded_) {
+    if (on_top_state_) settings_form_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (transparent_state_ && environment_.opacity_supported) {
+      settings_form_->setWindowOpacity(150.0 / 255.0);
+    }
+  }
+}
+
+void TORVMainForm::OnLanguageChanged() {
+  TranslateMainWindow();
+  if (settings_form_ != nullptr) settings_form_->ApplyLanguage();
+  if (result_form_ != nullptr) result_form_->ApplyResultLanguage();
+  if (environment_.countdown != nullptr) environment_.countdown->ApplyCountdownLanguage();
+  // (The equalizer window follows here.)
+}
+
+void TORVMainForm::ResolveDvdDrive() {
+  std::vector<std::string> drives;
+  if (environment_.settings_services.list_optical_drives) {
+    drives = environment_.settings_services.list_optical_drives();
+  }
+  const int selected = SelectDVDDrive(drives, drives.empty() ? -1 : 0, options_.dvd_drive);
+  options_.dvd_drive = GetDVDDrive(drives, selected);
+}
+
+void TORVMainForm::PlaceBesideMainWindow() {
+  if (settings_form_ == nullptr) return;
+  if (settings_embedded_) {
+    settings_form_->move(kClientWidth, 0);
+    return;
+  }
+  const QRect frame = frameGeometry();
+  settings_form_->move(frame.left() + frame.width(), frame.top());
+}
+
+void TORVMainForm::FitWindowSize() {
+  int width = kClientWidth;
+  int height = playlist_visible_ ? kExpandedHeight : kCollapsedHeight;
+  if (settings_embedded_ && settings_form_ != nullptr && settings_form_->isVisible()) {
+    width += TSettingsForm::kClientWidth;
+    height = std::max(height, static_cast<int>(TSettingsForm::kClientHeight));
+  }
+  setFixedSize(width, height);
+}
+
+}  // namespace orv
