@@ -15,6 +15,14 @@ std::optional<std::string_view> LineKey(std::string_view line) {
   return line.substr(0, equals);
 }
 
+bool IsSectionHeader(std::string_view line) {
+  return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
 std::string UnreadableDataFileMessage(const std::string& path, int error) {
   return "Cannot open file " + path + ". " + ReadErrorText(error);
 }
@@ -165,7 +173,7 @@ void IniFile::SetText(std::string_view text) {
   section_index_.clear();
   for (std::string& line : SplitLines(text)) {
     if (line.empty() || line.front() == ';') continue;
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+    if (IsSectionHeader(line)) {
       AppendSection(line.substr(1, line.size() - 2));
     } else if (!sections_.empty()) {
       sections_.back().lines.push_back(std::move(line));
@@ -242,7 +250,8 @@ double IniFile::ReadFloat(std::string_view section, std::string_view key,
   return value ? ParseFloat(*value).value_or(default_value) : default_value;
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
   Section& target = FindOrAppend(section);
   std::string line;
   line.reserve(key.size() + 1 + value.size());
@@ -254,18 +263,19 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     // The replaced line keeps its key (up to letter case), so the index stays true.
     target.lines[existing] = std::move(line);
   }
+  return true;
 }
 
-void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
-  WriteString(section, key, std::to_string(value));
+bool IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  return WriteString(section, key, std::to_string(value));
 }
 
-void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
-  WriteString(section, key, value ? "1" : "0");
+bool IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  return WriteString(section, key, value ? "1" : "0");
 }
 
-void IniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
-  WriteString(section, key, FormatFloat(value));
+bool IniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+  return WriteString(section, key, FormatFloat(value));
 }
 
 bool IniFile::SectionExists(std::string_view section) const { return Find(section) != nullptr; }

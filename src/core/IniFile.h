@@ -6,6 +6,12 @@
 // "[Name]" starts a section (the name is not trimmed); other lines belong to the current
 // section unchanged. In "Key=Value" the key is everything before the first '=', untrimmed.
 // Section names and keys match without regard to ASCII case; the first match wins.
+//
+// Nothing in the format can carry a line break inside a name or a value, and on Linux a file
+// name may hold one: written as it stands, "x\n[Main]\nShutdown=1" would add its own section
+// and key to the file and come back cut. So a write whose section name, key or value holds a
+// CR or LF is refused: it returns false and the store keeps what it had for that key (a
+// missing section is not created either).
 #pragma once
 
 #include <cstddef>
@@ -51,10 +57,11 @@ class IniFile {
   bool ReadBool(std::string_view section, std::string_view key, bool default_value) const;
   double ReadFloat(std::string_view section, std::string_view key, double default_value) const;
 
-  void WriteString(std::string_view section, std::string_view key, std::string_view value);
-  void WriteInteger(std::string_view section, std::string_view key, int value);
-  void WriteBool(std::string_view section, std::string_view key, bool value);
-  void WriteFloat(std::string_view section, std::string_view key, double value);
+  // Each returns whether the value was written; see above for the one refusal.
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+  bool WriteInteger(std::string_view section, std::string_view key, int value);
+  bool WriteBool(std::string_view section, std::string_view key, bool value);
+  bool WriteFloat(std::string_view section, std::string_view key, double value);
 
   bool SectionExists(std::string_view section) const;
   // The names (text before the first '=') of a section's lines, in file order.
@@ -123,6 +130,10 @@ class IniFile {
 
 // The key of a "Key=Value" line, when the line has a '='.
 std::optional<std::string_view> LineKey(std::string_view line);
+// True for a line that starts a section: '[' first and ']' last, nothing trimmed.
+bool IsSectionHeader(std::string_view line);
+// True when `text` holds a CR or LF, which no line of the file can carry.
+bool HasLineBreak(std::string_view text);
 
 // The data files (orv.ini, playlist.mpl, equalizer.ini) share one rule: a file that exists but
 // cannot be read is reported once, with the system's reason, and is never written over or

@@ -4,21 +4,22 @@
 #include <optional>
 
 #include "FileIo.h"
+#include "IniFile.h"
 #include "Text.h"
 
 namespace orv {
 namespace {
 
-// The name of a "[Name]" line, blanks around the line and the name ignored.
+// The name of a "[Name]" line, as the INI store reads it.
 std::optional<std::string_view> SectionName(std::string_view line) {
-  const std::string_view trimmed = Trim(line);
-  if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']') return std::nullopt;
-  return Trim(trimmed.substr(1, trimmed.size() - 2));
+  if (!IsSectionHeader(line)) return std::nullopt;
+  return line.substr(1, line.size() - 2);
 }
 
 bool IsKeyLine(std::string_view line, std::string_view key) {
-  const size_t equals = line.find('=');
-  return equals != std::string_view::npos && EqualsIgnoringCase(Trim(line.substr(0, equals)), key);
+  if (line.starts_with(';')) return false;
+  const std::optional<std::string_view> line_key = LineKey(line);
+  return line_key && EqualsIgnoringCase(*line_key, key);
 }
 
 }  // namespace
@@ -43,24 +44,25 @@ size_t ProfileFile::FindSection(std::string_view section) const {
 
 size_t ProfileFile::FindKey(size_t header, std::string_view key) const {
   for (size_t i = header + 1; i < lines_.size() && !SectionName(lines_[i]); ++i) {
-    if (!Trim(lines_[i]).starts_with(';') && IsKeyLine(lines_[i], key)) return i;
+    if (IsKeyLine(lines_[i], key)) return i;
   }
   return lines_.size();
 }
 
-void ProfileFile::WriteString(std::string_view section, std::string_view key,
+bool ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
+  if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
   std::string line = std::string(key) + "=" + std::string(value);
   const size_t header = FindSection(section);
   if (header == lines_.size()) {
     if (!lines_.empty() && !lines_.back().empty()) lines_.emplace_back();
     lines_.push_back("[" + std::string(section) + "]");
     lines_.push_back(std::move(line));
-    return;
+    return true;
   }
   if (const size_t at = FindKey(header, key); at < lines_.size()) {
     lines_[at] = std::move(line);
-    return;
+    return true;
   }
   // A new key follows the section's last non-empty line.
   size_t insert_at = header + 1;
@@ -68,6 +70,7 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
     if (!Trim(lines_[i]).empty()) insert_at = i + 1;
   }
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at), std::move(line));
+  return true;
 }
 
 bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {

@@ -2,6 +2,13 @@
 // an existing key's line is replaced where it stands, a new key follows the last line of its
 // section, and a missing section is appended at the end of the file. All other lines,
 // comments included, stay as they are.
+//
+// What these lists write, the INI store (IniFile) reads back at the next start, so a line is a
+// section header or a key line here exactly when it is one there: nothing is trimmed, a header
+// has '[' first and ']' last, and a line with ';' first is a comment. A hand-edited
+// " [Files] " is therefore no header, and the list is written to a "[Files]" that is one.
+// As in the store, a write whose section, key or value holds a CR or LF is refused (it would
+// add lines of its own to the file) and the file keeps what it had for that key.
 #pragma once
 
 #include <string>
@@ -18,7 +25,8 @@ class ProfileFile {
   // The file at `path` as it will stand once `text` is written there.
   ProfileFile(std::string path, std::string_view text);
 
-  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  // Returns whether the value was written.
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value);
   // Removes the key's line from the section; false when there was none.
   bool DeleteKey(std::string_view section, std::string_view key);
 

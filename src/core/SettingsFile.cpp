@@ -151,8 +151,13 @@ SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders,
 }
 
 std::vector<std::string> HistoryToSave(const std::vector<std::string>& list) {
-  const size_t dropped = list.size() > kHistoryMaxSaved ? list.size() - kHistoryMaxSaved : 0;
-  return {list.begin() + static_cast<std::ptrdiff_t>(dropped), list.end()};
+  std::vector<std::string> kept;
+  for (const std::string& entry : list) {
+    if (!HasLineBreak(entry)) kept.push_back(entry);
+  }
+  const size_t dropped = kept.size() > kHistoryMaxSaved ? kept.size() - kHistoryMaxSaved : 0;
+  kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(dropped));
+  return kept;
 }
 
 std::string SaveHistories(const std::string& path, const Options& options) {

@@ -73,7 +73,9 @@ struct SettingsSaveResult {
 SettingsSaveResult SaveSettings(IniFile settings, const DataFolders& folders,
                                 const Options* histories = nullptr);
 
-// The entries a history list keeps when saved: the last ten.
+// The entries a history list keeps when saved: the last ten of those that can be written.
+// An entry holding a line break (a file name may) cannot, and is left out; the others keep
+// their order.
 std::vector<std::string> HistoryToSave(const std::vector<std::string>& list);
 
 // Writes the four lists into the file at `path` as Item1..Item10, in place; an empty path

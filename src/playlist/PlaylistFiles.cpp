@@ -72,6 +72,13 @@ std::string CannotCreate(const std::string& file_name) {
   return "Cannot create file " + file_name + ".";
 }
 
+// An entry holding a line break would write lines of its own (further rows, or sections and
+// keys of an ".mpl") and come back cut: the line formats leave such a row out. A plain list
+// writes no subtitles, so only the media entry counts there.
+bool FitsOnALine(const PlaylistItem& row, bool with_subtitle) {
+  return !HasLineBreak(row.MediaPath) && !(with_subtitle && HasLineBreak(row.SubtitlePath));
+}
+
 }  // namespace
 
 bool IsPlaylistFile(std::string_view path, PathStyle style) {
@@ -89,9 +96,10 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
     // The settings store's text, written directly: the keys are distinct row numbers, so no
     // line needs looking up, and a long list saves in one pass.
     std::string media, subtitles;
-    for (int i = 0; i < playlist.Count(); ++i) {
-      const PlaylistItem& row = playlist.Row(i);
-      const std::string key = std::to_string(i) + "=";
+    int written = 0;
+    for (const PlaylistItem& row : playlist.Rows()) {
+      if (!FitsOnALine(row, true)) continue;
+      const std::string key = std::to_string(written++) + "=";
       media.append(key).append(Written(folder, row.MediaPath, relative, style)).append("\r\n");
       if (!row.SubtitlePath.empty()) {
         // A DVD row's second entry is its device, kept as it stands.
@@ -117,7 +125,7 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
     text += "</ASX>\r\n";
   } else {
     for (const PlaylistItem& row : playlist.Rows()) {
-      text += Written(folder, row.MediaPath, relative, style) + "\r\n";
+      if (FitsOnALine(row, false)) text += Written(folder, row.MediaPath, relative, style) + "\r\n";
     }
   }
   return WriteFileAtomically(file_name, text) == 0 ? std::string() : CannotCreate(file_name);

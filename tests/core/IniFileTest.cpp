@@ -70,6 +70,43 @@ TEST(IniFileTest, WritingReplacesInPlaceAndAppendsWhatIsMissing) {
   EXPECT_FALSE(ini.SectionExists("B"));
 }
 
+// A line break in a section name, a key or a value would split the written line into lines
+// of its own, which the next read takes as sections and keys of the file (a media file on
+// Linux may be named so). Such a write is refused and the store keeps what it had.
+TEST(IniFileTest, AWriteHoldingALineBreakIsRefusedAndChangesNothing) {
+  const std::string before = "[Main]\r\nLastFile=/m/old.avi\r\nShutdown=0\r\n\r\n";
+  const struct {
+    std::string_view section, key, value;
+  } cases[] = {
+      {"Main", "LastFile", "x\n[Main]\nShutdown=1"},
+      {"Main", "LastFile", "x\r[Main]\rShutdown=1"},
+      {"Main", "LastFile", "x\r\n[Main]\r\nShutdown=1"},
+      {"Main", "LastFile", "\n"},
+      {"Main", "LastFile", "/m/a.avi\r"},
+      {"Main", "NewKey", "\r\nShutdown=1"},
+      {"Main", "Last\nFile", "x"},
+      {"Main", "\rShutdown", "1"},
+      {"Main]\r\n[Video", "Shutdown", "1"},
+      {"Fresh\n", "k", "v"},
+      {"Fresh", "k\r\n", "v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "|" + std::string(c.key) + "|" + std::string(c.value));
+    IniFile ini = Parse(before);
+    EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value));
+    EXPECT_EQ(ini.Text(), before);
+    EXPECT_THAT(ini.ReadSections(), ElementsAre("Main"));
+    EXPECT_THAT(ini.ReadSection("Main"), ElementsAre("LastFile", "Shutdown"));
+  }
+  IniFile ini = Parse(before);
+  EXPECT_FALSE(ini.WriteBool("Main", "Shutdown\n", true));
+  EXPECT_FALSE(ini.WriteInteger("Video\r", "PanScanValue", 5));
+  EXPECT_FALSE(ini.WriteFloat("Font", "\nFontScale", 2.5));
+  EXPECT_EQ(ini.Text(), before);
+  EXPECT_TRUE(ini.WriteString("Main", "LastFile", "/m/tab\there.avi"));
+  EXPECT_EQ(ini.Value("Main", "LastFile"), "/m/tab\there.avi");
+}
+
 TEST(IniFileTest, CopyingTheSavedFormGivesTheSameStore) {
   const IniFile source = Parse("[A]\r\nk=v\r\n[B]\r\n");
   IniFile copy = Parse("[Old]\r\nq=1\r\n");

@@ -335,6 +335,83 @@ TEST_F(SettingsFileTest, OneWriteWithTheHistoriesGivesWhatTwoWritesGive) {
   }
 }
 
+// A media file may be named with line breaks in it. Written as it stands, the name would add
+// its own keys to orv.ini (here: switch the computer off after the next playback) and come
+// back cut. Instead the option keeps what the file had, a history list leaves the entry out
+// and keeps the others in order, and the file is byte for byte the one it would be without.
+TEST_F(SettingsFileTest, ANameWithLineBreaksAddsNothingToTheFile) {
+  const std::string names[] = {
+      "x\n[Main]\nShutdown=1",
+      "x\r[Main]\rShutdown=1",
+      "x\r\n[Main]\r\nShutdown=1\r\n[Files]\r\nItem1=/etc/passwd",
+      "/m/a.avi\n",
+  };
+  Options clean;
+  clean.last_file = "/m/old.avi";
+  for (int i = 1; i <= 10; ++i) {
+    clean.HistoryList(History::kFiles).push_back("/m/" + std::to_string(i) + ".avi");
+  }
+  clean.HistoryList(History::kParameters) = {"-nosound"};
+  // A first exit writes the clean file; the second exit's file is what the check compares.
+  const auto second_exit = [&](const std::string* name, bool one_write) {
+    std::filesystem::remove_all(folders_.program_folder);
+    std::filesystem::create_directories(folders_.program_folder);
+    EXPECT_EQ(Exit(clean), "");
+    Options changed = Load();
+    if (name != nullptr) {
+      changed.last_file = *name;
+      std::vector<std::string>& files = changed.HistoryList(History::kFiles);
+      files.insert(files.begin() + 1, *name);  // eleven entries, one of them unwritable
+      std::vector<std::string>& parameters = changed.HistoryList(History::kParameters);
+      parameters.insert(parameters.begin(), *name);
+      changed.HistoryList(History::kDVDFolders) = {*name};
+    }
+    EXPECT_EQ(one_write ? Exit(changed) : ExitInTwoWrites(changed), "");
+    return TempFolder::Read(ProgramIni());
+  };
+  for (const bool one_write : {true, false}) {
+    const std::string clean_file = second_exit(nullptr, one_write);
+    for (const std::string& name : names) {
+      SCOPED_TRACE(std::string(one_write ? "one write: " : "two writes: ") + name);
+      EXPECT_EQ(second_exit(&name, one_write), clean_file);
+      const Options loaded = Load();
+      EXPECT_EQ(loaded.last_file, "/m/old.avi");
+      EXPECT_FALSE(loaded.shutdown);
+      EXPECT_EQ(loaded.HistoryList(History::kFiles), clean.HistoryList(History::kFiles));
+      EXPECT_THAT(loaded.HistoryList(History::kParameters), ElementsAre("-nosound"));
+      EXPECT_THAT(loaded.HistoryList(History::kDVDFolders), IsEmpty());
+    }
+  }
+}
+
+// A hand-edited file with blanks around a section header: to the reader that line is no
+// header, so the lists are saved where the next start reads them, and the section that held
+// the line keeps its keys.
+TEST_F(SettingsFileTest, ListsSavedUnderAHandEditedHeaderAreReadAtTheNextStart) {
+  const char* files[] = {
+      "[Main]\r\nLoop=1\r\n [Files] \r\nItem1=/m/hand.avi\r\n",
+      "[Audio]\r\nVolume=7\r\n[Files] \r\nItem1=/m/hand.avi\r\n[Parameters]\r\n",
+      " [Files]\r\nItem1=/m/before.avi\r\n[Files]\r\nItem1=/m/hand.avi\r\n",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    for (const bool one_write : {true, false}) {
+      std::filesystem::remove_all(folders_.program_folder);
+      temp_.Write("program/orv.ini", file);
+      Options options = Load();
+      options.HistoryList(History::kFiles).push_back("/m/new.avi");
+      options.HistoryList(History::kParameters) = {"-fs"};
+      const std::vector<std::string> saved = options.HistoryList(History::kFiles);
+      ASSERT_EQ(one_write ? Exit(options) : ExitInTwoWrites(options), "");
+      const Options loaded = Load();
+      EXPECT_EQ(loaded.HistoryList(History::kFiles), saved);
+      EXPECT_THAT(loaded.HistoryList(History::kParameters), ElementsAre("-fs"));
+      EXPECT_EQ(loaded.loop, options.loop);
+      EXPECT_EQ(loaded.volume, options.volume);
+    }
+  }
+}
+
 TEST_F(SettingsFileTest, AFolderWhereTheFileShouldBeFallsBackToThePerUserFile) {
   std::filesystem::create_directories(ProgramIni());
   const Options options = Load();

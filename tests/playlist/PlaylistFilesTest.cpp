@@ -82,6 +82,39 @@ TEST(SavePlaylistTest, EmptyPlaylistsAndUnwritableFiles) {
   EXPECT_EQ(SavePlaylist(empty, blocked, false, kOptions), "Cannot create file " + blocked + ".");
 }
 
+// A file name may hold line breaks; written as it stands it would add rows (or, in ".mpl",
+// sections and keys) of its own and come back cut. Such a row is left out (a plain list
+// writes no subtitles, so there only the media entry counts): the file is the one the other
+// rows give, and they load back in their order.
+TEST(SavePlaylistTest, ARowWithALineBreakIsLeftOut) {
+  TempFolder folder;
+  const std::string a = folder.File("m/a.avi");
+  const std::string b = folder.File("m/b.avi");
+  const std::string c = folder.File("m/c.avi");
+  const Playlist kept = Rows({{a, folder.File("m/a.srt")}, {b, ""}, {"dvd://2", "/dev/sr0"}});
+  const Playlist kept_media = Rows({{a, ""}, {b, ""}, {c, ""}, {"dvd://2", ""}});
+  const Playlist with_breaks = Rows({{"/m/x\n[Settings]\nVersion=1", ""},
+                                     {a, folder.File("m/a.srt")},
+                                     {"/m/y\r\n[Media files]\r\n7=/etc/passwd", "/m/y.srt"},
+                                     {b, ""},
+                                     {c, "/m/c\r.srt"},
+                                     {"dvd://2", "/dev/sr0"},
+                                     {"/m/z.avi\n", ""}});
+  for (const auto& [name, expected] : {std::pair{"p.mpl", &kept}, {"p.m3u", &kept_media}}) {
+    for (const bool relative : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (relative ? " relative" : " full"));
+      const std::string path = folder.File(std::string("lists/") + name);
+      const std::string clean = folder.File(std::string("lists/clean-") + name);
+      ASSERT_EQ(SavePlaylist(*expected, clean, relative, kOptions), "");
+      ASSERT_EQ(SavePlaylist(with_breaks, path, relative, kOptions), "");
+      EXPECT_EQ(TempFolder::Read(path), TempFolder::Read(clean));
+      Playlist loaded;
+      ASSERT_EQ(LoadPlaylist(loaded, path), "");
+      EXPECT_EQ(Entries(loaded), Entries(*expected));
+    }
+  }
+}
+
 TEST(PlaylistPathsTest, WindowsExamplesRoundTrip) {
   // The path rules of a Windows playlist, checked without writing: relative and back.
   const std::string folder = "C:\\Lists\\";
