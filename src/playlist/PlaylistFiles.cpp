@@ -79,6 +79,43 @@ bool FitsOnALine(const PlaylistItem& row, bool with_subtitle) {
   return !HasLineBreak(row.MediaPath) && !(with_subtitle && HasLineBreak(row.SubtitlePath));
 }
 
+// Text for an attribute in double quotes. Markup characters become entities; tab and line
+// ends become character references, since a reader turns them into blanks when they stand raw
+// in an attribute (and a line end would split the row's line). Every other byte is kept as it
+// is: the file is in the same single-byte code page as the names.
+std::string XmlAttribute(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\t':
+        escaped += "&#9;";
+        break;
+      case '\n':
+        escaped += "&#10;";
+        break;
+      case '\r':
+        escaped += "&#13;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 }  // namespace
 
 bool IsPlaylistFile(std::string_view path, PathStyle style) {
@@ -119,8 +156,11 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
   } else if (extension == ".ASX") {
     text = "<ASX version = \"3.0\">\r\n";
     for (const PlaylistItem& row : playlist.Rows()) {
-      text += "<Entry><Ref href=\"" + Written(folder, row.MediaPath, relative, style) +
-              "\"/></Entry>\r\n";
+      // XML 1.0 has no form for control characters other than tab and line ends: a row holding
+      // one would make the whole file unreadable, so it is left out.
+      if (IsBinary(row.MediaPath)) continue;
+      text += "<Entry><Ref href=\"" +
+              XmlAttribute(Written(folder, row.MediaPath, relative, style)) + "\"/></Entry>\r\n";
     }
     text += "</ASX>\r\n";
   } else {

@@ -1,4 +1,5 @@
-// The main window's texts, playlist dialogs and default button, with names as bytes.
+// The main window's texts, playlist dialogs and default button, with names as bytes; the
+// ".asx" file read back by an XML parser.
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -6,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <QXmlStreamReader>
 
 #include <filesystem>
 
@@ -15,6 +17,7 @@
 #include "HistoryCombo.h"
 #include "IniFile.h"
 #include "MainWindowFixture.h"
+#include "PlaylistFiles.h"
 #include "Translation.h"
 
 namespace orv {
@@ -225,6 +228,54 @@ TEST_F(PlaylistWindowTest, PlaylistDialogsOpenWhereOneWasLastUsed) {
   ASSERT_EQ(opened_in_.size(), 3u);
   EXPECT_EQ(opened_in_[1], QString::fromStdString(temp_.Path() + "first"));
   EXPECT_EQ(opened_in_[2], QString::fromStdString(temp_.Path() + "second"));
+}
+
+// Every name a Linux folder may hold must come back from the ".asx" file through an XML
+// reader, byte for byte, with each row on its own line. The file is in the names' own
+// single-byte code page and declares no encoding, so it is handed to the reader byte by byte
+// as Latin-1, which maps each byte to one character and back.
+TEST(AsxFileTest, AnXmlReaderGetsEveryNameBack) {
+  TempFolder folder;
+  const std::vector<std::string> names = {
+      "/m/say \"hi\".avi", "/m/tom & jerry.avi", "/m/a<b>c.avi",    "/m/it's.avi",
+      "/m/tab\there.avi",  "/m/caf\xE9.avi",     "/m/\xFF\xFE.avi", "/m/two\r\nlines\n.avi",
+      "/m/&amp;&#9;.avi",  "/m/\"/><x a='\">",   "/m/plain.avi",    "dvd://3",
+  };
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const std::string& name : names) rows.emplace_back(name, "");
+  // XML has no form for these: their rows are left out, and the rows after them stay.
+  rows.insert(rows.begin() + 2, {"/m/bell\x07.avi", ""});
+  rows.insert(rows.begin(), {std::string("/m/nul\0.avi", 11), ""});
+  Playlist list;
+  list.AddPlaylistItems(rows);
+  const std::string path = folder.File("list.asx");
+  ASSERT_EQ(SavePlaylist(list, path, false), "");
+  const std::string text = TempFolder::Read(path);
+
+  QXmlStreamReader xml(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  std::vector<std::string> hrefs;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    if (xml.name() == QLatin1String("ASX")) {
+      EXPECT_EQ(xml.attributes().value(QLatin1String("version")), QLatin1String("3.0"));
+    } else if (xml.name() == QLatin1String("Ref")) {
+      hrefs.push_back(xml.attributes().value(QLatin1String("href")).toLatin1().toStdString());
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line "
+                               << xml.lineNumber();
+  EXPECT_EQ(hrefs, names);
+  // A first line, one line per row, a last line, each ended by CR LF.
+  const auto count = [&text](std::string_view part) {
+    size_t found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(count("\r\n"), names.size() + 2);
+  EXPECT_EQ(count("\n"), names.size() + 2);
+  EXPECT_EQ(count("\r"), names.size() + 2);
 }
 
 }  // namespace
