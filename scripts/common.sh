@@ -7,7 +7,7 @@ ORV_PACKAGES=(
   cmake ninja-build g++ pkg-config libminizip-dev zlib1g-dev mplayer
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils libx11-dev
+  xvfb xauth x11-utils libx11-dev openbox xdotool
   libfontconfig-dev fonts-dejavu-core
   clang libclang-rt-14-dev
 )

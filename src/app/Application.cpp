@@ -14,9 +14,12 @@
 
 #include "CountdownUnit.h"
 #include "DBusScreenSaver.h"
+#include "DvdDrives.h"
 #include "Files.h"
+#include "Fontsel.h"
 #include "HandoffChannel.h"
 #include "HandoffServer.h"
+#include "KeyFileEditing.h"
 #include "Launcher.h"
 #include "LogindPowerOff.h"
 #include "MainUnit.h"
@@ -59,6 +62,31 @@ bool OpacitySupported() {
   return platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
 }
 
+// What the settings panel finds on this system: the optical drives and their discs, the
+// installed fonts, and the player's key file with what opens it.
+orv::SettingsPanelServices SystemSettingsServices(const std::string& program_folder,
+                                                  orv::DesktopOpener& desktop) {
+  orv::SettingsPanelServices services;
+  services.list_optical_drives = [] { return orv::ListOpticalDrives(); };
+  services.read_volume_label = [](const std::string& device) {
+    return orv::ReadVolumeLabel(device);
+  };
+  services.list_fonts = [] {
+    std::vector<std::string> fonts;
+    orv::ListFonts(fonts, true);
+    return fonts;
+  };
+  services.font_file_of = [](const std::string& name) { return orv::FontFileOf(name); };
+  const std::string home = orv::SystemEnvironment("HOME").value_or("");
+  services.fonts_folder = [home] { return orv::FontsFolder(home); };
+  services.open_key_file = [program_folder, home, &desktop] {
+    return orv::OpenKeyFileForEditing(program_folder, home, [&desktop](const std::string& path) {
+      return desktop.OpenFile(path);
+    });
+  };
+  return services;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int OrvRunApplication(int argc, char* argv[]) {
@@ -82,16 +110,8 @@ extern "C" __attribute__((visibility("default"))) int OrvRunApplication(int argc
   environment.countdown = &countdown;
   environment.power_off = &power_off;
   environment.desktop = &desktop;
-  // wired to the settings helpers: no drives, no fonts, nothing to open yet.
-  orv::SettingsPanelServices& settings = environment.settings_services;
-  settings.list_optical_drives = [] { return std::vector<std::string>{}; };
-  settings.read_volume_label = [](const std::string&) { return std::optional<std::string>{}; };
-  settings.list_fonts = [] { return std::vector<std::string>{}; };
-  settings.font_file_of = [](const std::string&) { return std::string{}; };
-  settings.fonts_folder = [] { return std::string{}; };
-  settings.open_key_file = [] { return std::string{}; };
-  settings.open_file_types = nullptr;  // the file types dialog
-  settings.show_equalizer = nullptr;   // the equalizer window
+  environment.settings_services =
+      SystemSettingsServices(environment.folders.program_folder, desktop);
   for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
 
   auto window = std::make_unique<orv::TORVMainForm>(environment);

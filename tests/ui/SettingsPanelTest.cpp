@@ -465,7 +465,10 @@ TEST_F(PanelTest, ApplyLanguagePutsTheTextsInPlace) {
 
 class RecordingDesktop : public DesktopOpener {
  public:
-  void OpenFile(const std::string& path) override { opened.push_back(path); }
+  bool OpenFile(const std::string& path) override {
+    opened.push_back(path);
+    return true;
+  }
   void OpenUrl(const std::string& url) override { opened.push_back(url); }
   std::vector<std::string> opened;
 };

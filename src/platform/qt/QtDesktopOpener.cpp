@@ -6,10 +6,10 @@
 
 namespace orv {
 
-void QtDesktopOpener::OpenFile(const std::string& path) {
+bool QtDesktopOpener::OpenFile(const std::string& path) {
   // Escaped byte by byte, so that a name that is not UTF-8 still names its file.
   const QByteArray escaped = QByteArray::fromStdString(path).toPercentEncoding("/");
-  QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray("file://") + escaped));
+  return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray("file://") + escaped));
 }
 
 void QtDesktopOpener::OpenUrl(const std::string& url) {

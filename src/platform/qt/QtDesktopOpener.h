@@ -7,7 +7,7 @@ namespace orv {
 
 class QtDesktopOpener : public DesktopOpener {
  public:
-  void OpenFile(const std::string& path) override;
+  bool OpenFile(const std::string& path) override;
   void OpenUrl(const std::string& url) override;
 };
 

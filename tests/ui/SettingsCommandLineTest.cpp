@@ -1,0 +1,119 @@
+// The player's command line and process follow what the user sets on the settings panel,
+// with no detour through orv.ini: the stand-in player records what it was given.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTabBar>
+#include <QTest>
+
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "MainWindowFixture.h"
+#include "ResultUnit.h"
+#include "SettingsUnit.h"
+
+namespace orv {
+namespace {
+
+using testing::MainWindowTest;
+
+class SettingsCommandLineTest : public MainWindowTest {
+ protected:
+  SettingsCommandLineTest() {
+    player_ = FAKE_PLAYER;
+    ::setenv("FAKE_PLAYER_LOG", log_.c_str(), 1);
+    settings_services_.list_optical_drives = [] {
+      return std::vector<std::string>{"/dev/sr0", "/dev/sr1"};
+    };
+  }
+  ~SettingsCommandLineTest() override {
+    ::unsetenv("FAKE_PLAYER_LOG");
+    ::unsetenv("FAKE_PLAYER_SCRIPT");
+  }
+  // The panel as the user opens it, with every check box of the panel and the main window
+  // cleared, so that only what a test ticks reaches the player.
+  TSettingsForm& OpenPanelCleared() {
+    window_->ActionSettings->trigger();
+    TSettingsForm& panel = *window_->SettingsForm();
+    for (QWidget* form : {static_cast<QWidget*>(&panel), static_cast<QWidget*>(window_.get())}) {
+      for (QCheckBox* box : form->findChildren<QCheckBox*>()) box->setChecked(false);
+    }
+    return panel;
+  }
+  bool WaitUntilStopped() {
+    return QTest::qWaitFor(
+        [this] { return !window_->Playing() && !window_->ResultForm()->HasPendingLines(); }, 10000);
+  }
+  // The arguments of the run that played `media`, as the player received them.
+  std::string PlayedArguments(const std::string& media) const {
+    std::ifstream in(log_);
+    for (std::string line; std::getline(in, line);) {
+      const size_t blank = line.find(' ');
+      if (blank != std::string::npos && line.compare(blank + 1, media.size(), media) == 0) {
+        return line.substr(blank + 1);
+      }
+    }
+    return "(not played)";
+  }
+
+  std::string log_ = temp_.File("player.log");
+};
+
+TEST_F(SettingsCommandLineTest, TheDvdExampleSetThroughTheControlsReachesThePlayerExactly) {
+  TORVMainForm& w = Create();
+  TSettingsForm& panel = OpenPanelCleared();
+  w.tcMedia->setCurrentIndex(1);  // "DVD"
+  w.comboTitle->setEditText(QStringLiteral("2"));
+  w.comboALang->setEditText(QStringLiteral("hu"));
+  w.comboSLang->setEditText(QStringLiteral("en"));
+  w.cbAspect->setEditText(QStringLiteral("16:9"));
+  panel.comboDVDDrive->setCurrentIndex(0);
+  panel.cbEq2->setChecked(true);
+  panel.cbPostProcessing->setChecked(true);
+  panel.cbCache->setChecked(true);
+  panel.comboCache->setEditText(QStringLiteral("1024"));
+  panel.cbDontCacheHarddisk->setChecked(true);
+
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped());
+  EXPECT_EQ(PlayedArguments("dvd://2"),
+            "dvd://2 -vf eq,pp -autoq 10 -dvd-device /dev/sr0 -alang hu -slang en -cache 1024 "
+            "-aspect 16:9");
+
+  // A change on the panel reaches the very next start.
+  panel.comboDVDDrive->setCurrentIndex(1);
+  panel.cbEq2->setChecked(false);
+  ::truncate(log_.c_str(), 0);
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped());
+  EXPECT_EQ(PlayedArguments("dvd://2"),
+            "dvd://2 -vf pp -autoq 10 -dvd-device /dev/sr1 -alang hu -slang en -cache 1024 "
+            "-aspect 16:9");
+}
+
+TEST_F(SettingsCommandLineTest, ThePlayerRunsAtThePriorityChosenOnThePanel) {
+  ::setenv("FAKE_PLAYER_SCRIPT", temp_.Write("script", "where\nexit:0\n").c_str(), 1);
+  const std::string media = temp_.Write("a.avi", "not really a film");
+  TORVMainForm& w = Create();
+  TSettingsForm& panel = OpenPanelCleared();
+  struct Case {
+    int position;
+    int nice;
+  };
+  for (const Case c : {Case{0, 19}, Case{1, 10}, Case{2, 0}}) {
+    panel.tbPriority->setValue(c.position);
+    w.SetMediaFile(QString::fromStdString(media));
+    w.ActionStart->trigger();
+    ASSERT_TRUE(WaitUntilStopped());
+    const QStringList output = w.ResultForm()->Memo()->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_TRUE(output.contains(QStringLiteral("nice:%1").arg(c.nice)))
+        << "position " << c.position << ": " << output.join(QLatin1Char('|')).toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace orv
