@@ -18,7 +18,7 @@ struct SubprocessSpec {
   std::string program;                 // a path; it is not searched on PATH
   std::vector<std::string> arguments;  // without the program name
   std::string working_folder;          // empty: the parent's
-  int nice = 0;  // applied after the start; a raise the system refuses leaves it at 0
+  int nice = 0;  // the child starts with it; a raise the system refuses leaves it at 0
 };
 
 // Which step of a start failed.

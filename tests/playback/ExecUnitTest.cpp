@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -117,6 +118,24 @@ TEST(PlayerProcessTest, ThePlayerGetsASilentInputItsFolderAndItsPriority) {
   EXPECT_EQ(PriorityNice(2), 0);
   EXPECT_EQ(PriorityNice(3), -5);
   EXPECT_EQ(PriorityNice(4), -10);
+}
+
+TEST(PlayerProcessTest, AWrapperThatStartsItsPlayerAtOnceStartsItAtThePriority) {
+  TempFolder folder;
+  // The wrapper's child reads its priority the moment it runs.
+  const std::string wrapper = folder.Write("mplayer", "#!/bin/sh\nexec nice\n");
+  ::chmod(wrapper.c_str(), 0755);
+  for (int run = 0; run < 20; ++run) {
+    RecordingSink sink;
+    PlayerProcess::StartResult started =
+        PlayerProcess::Start({wrapper, {}, folder.Path(), PriorityNice(1)}, sink);
+    ASSERT_NE(started.player, nullptr) << started.error;
+    EXPECT_EQ(sink.WaitForExit(), 0);
+    EXPECT_THAT(sink.Lines(), ElementsAre("10")) << "run " << run;
+  }
+  // The program's own priority stays as it was.
+  errno = 0;
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0);
 }
 
 TEST(PlayerProcessTest, ARelativeProgramPathCountsFromOurFolderNotThePlayers) {

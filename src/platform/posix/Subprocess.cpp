@@ -100,8 +100,22 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const auto spawn = [&] {
+    return ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  };
+  int spawned = 0;
+  if (command.nice == 0) {
+    spawned = spawn();
+  } else {
+    // The child must start at its priority: set afterwards, a wrapper script may already have
+    // started the real player at ours. The nice value belongs to a thread here and a spawned
+    // child inherits its spawning thread's, so a short-lived thread takes it on and spawns;
+    // ours stays as it is (lowering it back would need a privilege).
+    std::thread([&] {
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), command.nice);
+      spawned = spawn();
+    }).join();
+  }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(in[0]);
@@ -113,7 +127,6 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
     ::close(out[0]);
     return nullptr;
   }
-  if (command.nice != 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), command.nice);
   return std::unique_ptr<Subprocess>(new Subprocess(pid, out[0], in[1], OpenPidfd(pid)));
 }
 
