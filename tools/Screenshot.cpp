@@ -2,10 +2,13 @@
 //   screenshot LANG_FOLDER LANGUAGE(enu or empty) PLAYLIST(1/0) OUT.png
 //     the main window in a language, with the playlist shown or hidden;
 //   screenshot output LANG_FOLDER LANGUAGE(enu or empty) OUT.png
-//     the output window after the real player has played a short clip the tool makes.
+//     the output window after the real player has played a short clip the tool makes;
+//   screenshot settings LANG_FOLDER LANGUAGE(enu or empty) OUT.png
+//     the six pages of the settings panel side by side, three to a row.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -19,6 +22,7 @@
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
 #include "ResultUnit.h"
+#include "SettingsUnit.h"
 
 namespace {
 
@@ -89,11 +93,51 @@ int OutputWindowPicture(char* argv[]) {
   return output->grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
 }
 
+int SettingsPicture(char* argv[]) {
+  QTemporaryDir program;
+  const std::string folder = program.path().toStdString() + "/";
+  CopyLanguages(argv[2], program);
+  std::ofstream(folder + "orv.ini")
+      << "[Main]\r\nLanguage=" << argv[3]
+      << "\r\nCache=1\r\nCacheSize=1024\r\n[Video]\r\nPanScan=1\r\nPanScanValue=50\r\n"
+         "[Font]\r\nFontFace=DejaVu Sans\r\nFont=/usr/share/fonts/truetype/dejavu/"
+         "DejaVuSans.ttf\r\nSetFontScale=1\r\nFontScale=3\r\n";
+  orv::MainWindowEnvironment environment{{folder, ""}, false, nullptr, "", {}};
+  // A drive and a few fonts, as a machine with an optical drive shows them.
+  environment.settings_services.list_optical_drives = [] {
+    return std::vector<std::string>{"/dev/sr0"};
+  };
+  environment.settings_services.list_fonts = [] {
+    return std::vector<std::string>{"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif"};
+  };
+  orv::TORVMainForm window(environment);
+  window.FormCreate();
+  window.SetPlayerVersion("1.5");
+  window.show();
+  window.ActionSettingsExecute();
+  orv::TSettingsForm* panel = window.SettingsForm();
+  QTest::qWait(300);
+  const QSize page = panel->size();
+  constexpr int kGap = 8;
+  QImage sheet(3 * page.width() + 2 * kGap, 2 * page.height() + kGap, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
+  QPainter painter(&sheet);
+  for (int i = 0; i < orv::TSettingsForm::kPageCount; ++i) {
+    panel->SetCurrentPage(i);
+    QTest::qWait(50);
+    painter.drawPixmap((i % 3) * (page.width() + kGap), (i / 3) * (page.height() + kGap),
+                       panel->grab());
+  }
+  painter.end();
+  return sheet.save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   if (argc == 5 && QByteArray(argv[1]) == "output") return OutputWindowPicture(argv);
+  if (argc == 5 && QByteArray(argv[1]) == "settings") return SettingsPicture(argv);
   if (argc == 5) return MainWindowPicture(argv);
   return 2;
 }

@@ -431,7 +431,7 @@ TEST_F(PanelTest, TheInformationText) {
   EXPECT_TRUE(f.InfoText().contains(QStringLiteral("<b><u>MPlayer:</u></b> <br>")));
   f.SetVersions("1.2.3", "1.5 (Debian)");
   EXPECT_TRUE(f.InfoText().contains(QStringLiteral("<b><u>MPlayer:</u></b> 1.5 (Debian)<br>")));
-  EXPECT_TRUE(f.InfoText().endsWith(QStringLiteral("https://www.opensubtitles.org</a>")));
+  EXPECT_TRUE(f.InfoText().endsWith(QStringLiteral("www.opensubtitles.org</a>")));
   EXPECT_FALSE(f.InfoText().contains(QStringLiteral("mailto:")));
   EXPECT_FALSE(f.InfoText().contains(QStringLiteral("%v")));
 

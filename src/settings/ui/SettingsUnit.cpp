@@ -145,7 +145,7 @@ const char* const kInfoLines[] = {
     "MPlayer WWW: <a href=\"http://www.mplayerhq.hu\">http://www.mplayerhq.hu</a><br>",
     "<br>",
     "Feliratok letöltése: <a href=\"https://www.opensubtitles.org\">"
-    "https://www.opensubtitles.org</a>",
+    "www.opensubtitles.org</a>",
 };
 
 std::vector<std::string> EntriesOf(const QComboBox* combo) {
