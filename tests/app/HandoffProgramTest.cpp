@@ -19,6 +19,7 @@
 #include "HandoffChannel.h"
 #include "IniFile.h"
 #include "ProgramCopy.h"
+#include "RunningCopy.h"
 #include "Subprocess.h"
 #include "TempFolder.h"
 
@@ -95,21 +96,7 @@ class HandoffProgramTest : public ::testing::Test {
   }
 
   // Whether a copy takes calls on the socket now: any answer to the query counts.
-  bool Answers() const {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const sockaddr_un address = Address(socket_);
-    bool answered = false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      unsigned char bytes[4];
-      EncodeHandoffMessage(WM_INSTANCE_QUERY, bytes);
-      pollfd poll_fd{fd, POLLIN, 0};
-      unsigned char answer;
-      answered = ::send(fd, bytes, 4, MSG_NOSIGNAL) == 4 && ::poll(&poll_fd, 1, 200) == 1 &&
-                 ::recv(fd, &answer, 1, 0) == 1;
-    }
-    ::close(fd);
-    return answered;
-  }
+  bool Answers() const { return testing::AnswersHandoffQuery(socket_); }
 
   // The first copy, once it answers hand-offs.
   std::unique_ptr<Subprocess> StartRunning(const Strings& arguments = {}) {

@@ -27,8 +27,6 @@ namespace {
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
-constexpr long kMemoryGrowthLimitKb = 4096;
-
 int Handoffs() {
   const char* value = std::getenv("ORV_SOAK_HANDOFFS");
   return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 100;
@@ -86,13 +84,7 @@ TEST_F(HandoffSoakTest, HandOffsLeakNothingInTheRunningCopy) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const testing::ProcessHoldings last = testing::HoldingsOf(running->pid());
 
-  std::printf("hand-offs: %d; after the first: %s; after the last: %s\n", handoffs,
-              ::testing::PrintToString(first).c_str(), ::testing::PrintToString(last).c_str());
-  EXPECT_EQ(last.descriptors, first.descriptors);
-  EXPECT_EQ(last.threads, first.threads);
-  EXPECT_EQ(last.children, first.children);
-  EXPECT_THAT(last.children, ::testing::IsEmpty());
-  EXPECT_LE(last.resident_kb - first.resident_kb, kMemoryGrowthLimitKb);
+  testing::ExpectNoGrowth("hand-offs: " + std::to_string(handoffs), first, last);
 
   // Every file arrived: the last one is the window's file.
   running->Signal(SIGTERM);

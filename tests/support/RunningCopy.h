@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,8 @@
 #include <set>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "Handoff.h"
 #include "HandoffChannel.h"
@@ -91,6 +94,20 @@ inline ProcessHoldings HoldingsOf(pid_t pid) {
     if (line.rfind("VmRSS:", 0) == 0) held.resident_kb = std::stol(line.substr(6));
   }
   return held;
+}
+
+// A long run leaked nothing: the same descriptors, threads and (no) children as after its
+// first round, and memory grown by no more than a few MB.
+inline void ExpectNoGrowth(const std::string& rounds, const ProcessHoldings& first,
+                           const ProcessHoldings& last) {
+  constexpr long kMemoryGrowthLimitKb = 4096;
+  std::printf("%s; after the first: %s; after the last: %s\n", rounds.c_str(),
+              ::testing::PrintToString(first).c_str(), ::testing::PrintToString(last).c_str());
+  EXPECT_EQ(last.descriptors, first.descriptors);
+  EXPECT_EQ(last.threads, first.threads);
+  EXPECT_EQ(last.children, first.children);
+  EXPECT_TRUE(last.children.empty());
+  EXPECT_LE(last.resident_kb - first.resident_kb, kMemoryGrowthLimitKb);
 }
 
 }  // namespace orv::testing

@@ -28,6 +28,17 @@ class RecordingScreenSaver : public ScreenSaverInhibitor {
   bool inhibited = false;
 };
 
+// Records what the window asks the desktop to open; the desktop always takes it.
+class RecordingDesktop : public DesktopOpener {
+ public:
+  bool OpenFile(const std::string& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  void OpenUrl(const std::string& url) override { opened.push_back(url); }
+  std::vector<std::string> opened;
+};
+
 // The longest time the window's event loop went without running a 5 ms timer.
 class StallWatch {
  public:

@@ -25,22 +25,13 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using testing::MainWindowTest;
+using testing::RecordingDesktop;
 
 // A file URL as the desktop hands it over: every byte of the path kept.
 QUrl FileUrl(const std::string& path) {
   return QUrl::fromEncoded(QByteArray("file://") +
                            QByteArray::fromStdString(path).toPercentEncoding("/"));
 }
-
-class RecordingDesktop : public DesktopOpener {
- public:
-  bool OpenFile(const std::string& path) override {
-    opened.push_back(path);
-    return true;
-  }
-  void OpenUrl(const std::string& url) override { opened.push_back(url); }
-  std::vector<std::string> opened;
-};
 
 class MediaSelectionWindowTest : public MainWindowTest {
  protected:

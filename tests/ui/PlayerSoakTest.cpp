@@ -21,8 +21,6 @@
 namespace orv {
 namespace {
 
-constexpr long kMemoryGrowthLimitKb = 4096;
-
 int Cycles() {
   const char* value = std::getenv("ORV_SOAK_CYCLES");
   return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 100;
@@ -69,13 +67,7 @@ TEST_F(PlayerSoakTest, StartsAndStopsLeakNothing) {
   QTest::qWait(200);
   const testing::ProcessHoldings last = testing::HoldingsOf(::getpid());
 
-  std::printf("player runs: %d cycles; after the first: %s; after the last: %s\n", cycles,
-              ::testing::PrintToString(first).c_str(), ::testing::PrintToString(last).c_str());
-  EXPECT_EQ(last.descriptors, first.descriptors);
-  EXPECT_EQ(last.threads, first.threads);
-  EXPECT_EQ(last.children, first.children);
-  EXPECT_THAT(last.children, ::testing::IsEmpty());
-  EXPECT_LE(last.resident_kb - first.resident_kb, kMemoryGrowthLimitKb);
+  testing::ExpectNoGrowth("player runs: " + std::to_string(cycles) + " cycles", first, last);
   Destroy();
 }
 

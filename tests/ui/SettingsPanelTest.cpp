@@ -29,6 +29,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::MainWindowTest;
+using testing::RecordingDesktop;
 using testing::StallWatch;
 using testing::TempFolder;
 using F = TSettingsForm;
@@ -462,16 +463,6 @@ TEST_F(PanelTest, ApplyLanguagePutsTheTextsInPlace) {
   }
   EXPECT_GT(f.PageControl1->y(), f.tabPages[F::kInfo]->geometry().bottom());
 }
-
-class RecordingDesktop : public DesktopOpener {
- public:
-  bool OpenFile(const std::string& path) override {
-    opened.push_back(path);
-    return true;
-  }
-  void OpenUrl(const std::string& url) override { opened.push_back(url); }
-  std::vector<std::string> opened;
-};
 
 class SettingsWindowTest : public MainWindowTest {
  protected:
