@@ -31,7 +31,6 @@ namespace orv {
 namespace {
 
 constexpr char kCaptionTemplate[] = "Orvane %v / MPlayer %m";
-constexpr double kTranslucentOpacity = 150.0 / 255.0;
 
 // The main window's texts: section, key and control, in the order they are applied.
 struct TextRow {

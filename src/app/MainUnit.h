@@ -133,6 +133,8 @@ class TORVMainForm : public QWidget,
   static constexpr int kClientWidth = 473;
   static constexpr int kExpandedHeight = 458;
   static constexpr int kCollapsedHeight = 288;  // the top of the playlist panel
+  // The opacity of the windows while another program is in front, when so set.
+  static constexpr double kTranslucentOpacity = 150.0 / 255.0;
 
  protected:
   void moveEvent(QMoveEvent* event) override;

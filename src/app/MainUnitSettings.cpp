@@ -48,7 +48,7 @@ void TORVMainForm::BuildSettingsForm() {
   if (!settings_embedded_) {
     if (on_top_state_) settings_form_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (transparent_state_ && environment_.opacity_supported) {
-      settings_form_->setWindowOpacity(150.0 / 255.0);
+      settings_form_->setWindowOpacity(kTranslucentOpacity);
     }
   }
 }
