@@ -156,7 +156,7 @@ void TORVMainForm::FormCreate() {
   Languages().LoadLanguage(settings_.ReadString("Main", "Language", "enu"));
   Languages().ListLanguages();  // for the settings panel's language list
   TranslateMainWindow();
-  // (The equalizer window takes its place here.)
+  // The equalizer window too is built when first shown; the record holds its gains and preset.
   LoadOptions(settings_, options_, environment_.opacity_supported);
   ResolveDvdDrive();
   LoadOptionsIntoControls();
@@ -183,6 +183,7 @@ void TORVMainForm::FormDestroy() {
   // unpacked subtitles go when the window does).
   if (playing_) control_.ActionStopExecute(true);
   StoreControlsIntoOptions();
+  if (eq_form_ != nullptr) options_.eq_preset = eq_form_->GetPresetName();
   options_.language = Languages().CurrentLanguage();
   StoreOptions(options_, settings_);
   const SettingsSaveResult saved =
@@ -194,6 +195,7 @@ void TORVMainForm::FormDestroy() {
   if (!saved.histories_saved) ReportError(SaveHistories(saved.history_path, options_));
   ReportError(
       default_playlist_.SaveDefaultPlaylist(playlist_, environment_.folders, FileOptions()));
+  if (eq_form_ != nullptr) ReportError(eq_form_->SavePresets(environment_.folders));
   Languages().UnloadLanguage();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "EQUnit.h"
 #include "ExecUnit.h"
 #include "IniFile.h"
 #include "MediaSelection.h"
@@ -113,6 +114,9 @@ class TORVMainForm : public QWidget,
   void ActionSettingsExecute();
   TSettingsForm* SettingsForm() const { return settings_form_; }
   bool SettingsPanelEmbedded() const { return settings_embedded_; }
+  // Shows the equalizer window, building it the first time.
+  void ShowEqualizer();
+  TEQForm* EQForm() const { return eq_form_; }
 
   // Controls to options and back, with the reactions that loading runs.
   void LoadOptionsIntoControls();
@@ -249,6 +253,7 @@ class TORVMainForm : public QWidget,
 
   TResultForm* result_form_ = nullptr;
   TSettingsForm* settings_form_ = nullptr;  // the settings panel, once it is first shown
+  TEQForm* eq_form_ = nullptr;               // the equalizer window, once it is first shown
   bool settings_embedded_ = false;
 
  public:

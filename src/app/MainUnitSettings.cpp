@@ -1,5 +1,6 @@
 // The settings panel beside the main window: built when it is first shown, placed against
-// the window's right edge and following it, and the language switch it starts.
+// the window's right edge and following it, and the language switch it starts; the
+// equalizer window it opens.
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -28,6 +29,7 @@ void TORVMainForm::ActionSettingsExecute() {
 void TORVMainForm::BuildSettingsForm() {
   SettingsPanelServices services = environment_.settings_services;
   services.window_opacity = environment_.opacity_supported;
+  if (!services.show_equalizer) services.show_equalizer = [this] { ShowEqualizer(); };
   if (!services.open_url && environment_.desktop != nullptr) {
     services.open_url = [desktop = environment_.desktop](const std::string& url) {
       desktop->OpenUrl(url);
@@ -58,7 +60,22 @@ void TORVMainForm::OnLanguageChanged() {
   if (settings_form_ != nullptr) settings_form_->ApplyLanguage();
   if (result_form_ != nullptr) result_form_->ApplyResultLanguage();
   if (environment_.countdown != nullptr) environment_.countdown->ApplyCountdownLanguage();
-  // (The equalizer window follows here.)
+  if (eq_form_ != nullptr) eq_form_->ApplyLanguage();
+}
+
+void TORVMainForm::ShowEqualizer() {
+  if (eq_form_ == nullptr) {
+    std::string unreadable;
+    eq_form_ = new TEQForm(options_, EqualizerPresets::Open(environment_.folders, &unreadable),
+                           this);
+    eq_form_->ApplyLanguage();
+    // The stored preset is selected first: choosing it must not move the stored gains.
+    eq_form_->SelectPreset(options_.eq_preset);
+    eq_form_->SetEQSettings(GetEQSettings(options_.eq_bands));
+    ReportError(unreadable);
+  }
+  eq_form_->show();
+  eq_form_->raise();
 }
 
 void TORVMainForm::ResolveDvdDrive() {

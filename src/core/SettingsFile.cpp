@@ -58,13 +58,17 @@ void RemoveStaleSaves(const DataFolders& folders, std::string_view file_name) {
   }
 }
 
-IniFile OpenSettings(const DataFolders& folders, std::string* error) {
-  RemoveStaleSaves(folders, kSettingsFileName);
-  std::string per_user = DataFilePath(folders, kSettingsFileName, true);
+IniFile OpenDataFile(const DataFolders& folders, std::string_view file_name, std::string* error) {
+  RemoveStaleSaves(folders, file_name);
+  std::string per_user = DataFilePath(folders, file_name, true);
   std::string ignored;
   if (error == nullptr) error = &ignored;
   if (FileExists(per_user)) return IniFile::OpenDataFile(std::move(per_user), error);
-  return IniFile::OpenDataFile(DataFilePath(folders, kSettingsFileName, false), error);
+  return IniFile::OpenDataFile(DataFilePath(folders, file_name, false), error);
+}
+
+IniFile OpenSettings(const DataFolders& folders, std::string* error) {
+  return OpenDataFile(folders, kSettingsFileName, error);
 }
 
 std::vector<std::string> LoadHistory(const IniFile& settings, History history) {

@@ -44,9 +44,12 @@ bool IsInUserProfileFolder(const DataFolders& folders, std::string_view path,
 // killed before their rename left behind. Each data file's opener calls it at start-up.
 void RemoveStaleSaves(const DataFolders& folders, std::string_view file_name);
 
-// The per-user orv.ini when it exists, else the program folder's, loaded (or empty). A file
-// that exists but cannot be read gives `error` its message; the exit then leaves it alone.
-// Stale temporaries of orv.ini go first.
+// The data file `file_name` of the per-user folder when it exists there, else the program
+// folder's, loaded (or empty). A file that exists but cannot be read gives `error` its
+// message; the exit then leaves it alone. Stale temporaries of the file's saves go first.
+IniFile OpenDataFile(const DataFolders& folders, std::string_view file_name,
+                     std::string* error = nullptr);
+// OpenDataFile of orv.ini.
 IniFile OpenSettings(const DataFolders& folders, std::string* error = nullptr);
 
 // Loads every option, and the history lists, into the record.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "EqualizerPresets.h"
 #include "FileIo.h"
 #include "Langunit.h"
 #include "Utils.h"
@@ -26,11 +27,7 @@ constexpr std::array<std::string_view, 10> kGraphicalEditors = {
     "featherpad",        "geany", "leafpad"};
 
 KeyFile CreateError(const std::string& path, int error) {
-  std::string text = LangText("Errors", "110", "Nem tudom létrehozni a(z) %s fájlt. %e");
-  ReplaceAll(text, "%e", ReadErrorText(error));  // the system's words, or "not a regular file"
-  // The path last: a file name may hold "%e" itself.
-  ReplaceAll(text, "%s", path);
-  return {{}, text};
+  return {{}, CannotCreateFileText(path, error)};
 }
 
 bool IsRegularFile(const std::string& path) {

@@ -1,0 +1,140 @@
+#include "EqualizerPresets.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+
+namespace orv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::TempFolder;
+
+constexpr const char* kCut1k = "0:0:0:0:0:-12:0:0:0:0";
+
+TEST(PresetNameTest, RefusesNamesThatCannotComeBackAsTheSamePreset) {
+  const struct {
+    const char* name;
+    PresetName check;
+  } cases[] = {
+      {"", PresetName::kEmpty},
+      {"   ", PresetName::kEmpty},
+      {" \t ", PresetName::kEmpty},
+      {"Rock", PresetName::kValid},
+      {" Rock ", PresetName::kValid},
+      {"a;b[c", PresetName::kValid},
+      {"Zene ünnepre", PresetName::kValid},
+      {"a]b", PresetName::kUnstorable},
+      {"Rock]", PresetName::kUnstorable},
+      {"[Rock", PresetName::kUnstorable},
+      {";Rock", PresetName::kUnstorable},
+      {"Rock\n[Main]", PresetName::kUnstorable},
+      {"Rock\r", PresetName::kUnstorable},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckPresetName(c.name), c.check) << c.name;
+}
+
+class EqualizerPresetsTest : public ::testing::Test {
+ protected:
+  std::string ProgramFile() const { return folders_.program_folder + "equalizer.ini"; }
+  std::string ProfileFile() const { return folders_.user_profile_folder + "equalizer.ini"; }
+
+  TempFolder temp_;
+  DataFolders folders_{temp_.Path() + "program/", temp_.Path() + "profile/"};
+};
+
+TEST_F(EqualizerPresetsTest, APerUserFileHidesTheProgramFolders) {
+  temp_.Write("program/equalizer.ini", "[Shared]\r\nValue=1:1:1:1:1:1:1:1:1:1\r\n");
+  EqualizerPresets shared = EqualizerPresets::Open(folders_);
+  EXPECT_EQ(shared.FileName(), ProgramFile());
+  EXPECT_THAT(shared.Names(), ElementsAre("Shared"));
+
+  temp_.Write("profile/equalizer.ini", "[Mine]\r\nValue=2:2:2:2:2:2:2:2:2:2\r\n");
+  EqualizerPresets mine = EqualizerPresets::Open(folders_);
+  EXPECT_EQ(mine.FileName(), ProfileFile());
+  EXPECT_THAT(mine.Names(), ElementsAre("Mine"));
+  EXPECT_EQ(mine.Value("MINE"), "2:2:2:2:2:2:2:2:2:2");
+  EXPECT_EQ(mine.Value("Shared"), "");
+}
+
+TEST_F(EqualizerPresetsTest, WithNoFileThePresetsBelongToTheProgramFolder) {
+  EqualizerPresets presets = EqualizerPresets::Open(folders_);
+  EXPECT_EQ(presets.FileName(), ProgramFile());
+  EXPECT_THAT(presets.Names(), IsEmpty());
+}
+
+TEST_F(EqualizerPresetsTest, SavesAppendReplaceInAnyCaseAndTheFileHoldsNothingElse) {
+  EqualizerPresets presets = EqualizerPresets::Open(folders_);
+  ASSERT_TRUE(presets.Save("Rock", "1:2:3:4:5:6:7:8:9:10"));
+  ASSERT_TRUE(presets.Save("Voice", kCut1k));
+  ASSERT_TRUE(presets.Save("Bass", "6:6:0:0:0:0:0:0:0:0"));
+  ASSERT_TRUE(presets.Save("rOCK", "0:0:0:0:0:0:0:0:0:0.5"));
+  presets.Delete("VOICE");
+  ASSERT_TRUE(presets.Save("Voice", kCut1k));  // made anew, so it comes last
+  EXPECT_THAT(presets.Names(), ElementsAre("Rock", "Bass", "Voice"));
+
+  for (const char* refused : {"", "  ", "x]", "[x", ";x", "x\ny"}) {
+    EXPECT_FALSE(presets.Save(refused, kCut1k)) << refused;
+  }
+  EXPECT_EQ(presets.Close(folders_), "");
+  EXPECT_EQ(TempFolder::Read(ProgramFile()),
+            "[Rock]\r\nValue=0:0:0:0:0:0:0:0:0:0.5\r\n\r\n"
+            "[Bass]\r\nValue=6:6:0:0:0:0:0:0:0:0\r\n\r\n"
+            "[Voice]\r\nValue=0:0:0:0:0:-12:0:0:0:0\r\n\r\n");
+}
+
+TEST_F(EqualizerPresetsTest, AnUnwritableProgramFolderMovesThePresetsToThePerUserFolder) {
+  // A file where the program folder would need a folder: unwritable even for root.
+  folders_.program_folder = temp_.Write("program-file", "") + "/";
+  EqualizerPresets presets = EqualizerPresets::Open(folders_);
+  ASSERT_TRUE(presets.Save("Voice", kCut1k));
+  EXPECT_EQ(presets.Close(folders_), "");
+  EXPECT_EQ(presets.FileName(), ProfileFile());
+  EXPECT_THAT(EqualizerPresets::Open(folders_).Names(), ElementsAre("Voice"));
+}
+
+TEST_F(EqualizerPresetsTest, AFailedSaveIsReportedWithTheSystemsReason) {
+  const std::string reason = std::strerror(ENOTDIR);
+  // Neither folder can be written.
+  folders_.program_folder = temp_.Write("program-file", "") + "/";
+  folders_.user_profile_folder = temp_.Write("profile-file", "") + "/sub/";
+  EqualizerPresets nowhere = EqualizerPresets::Open(folders_);
+  ASSERT_TRUE(nowhere.Save("Voice", kCut1k));
+  std::string error = nowhere.Close(folders_);
+  EXPECT_THAT(error, HasSubstr(ProfileFile()));
+  EXPECT_THAT(error, HasSubstr(reason));
+
+  // The per-user file itself cannot be written any more: its folder became a file.
+  folders_.user_profile_folder = temp_.Path() + "profile/";
+  temp_.Write("profile/equalizer.ini", "[Old]\r\nValue=1:1:1:1:1:1:1:1:1:1\r\n");
+  EqualizerPresets mine = EqualizerPresets::Open(folders_);
+  ASSERT_EQ(mine.FileName(), ProfileFile());
+  std::filesystem::rename(temp_.Path() + "profile", temp_.Path() + "moved");
+  temp_.Write("profile", "");
+  ASSERT_TRUE(mine.Save("Voice", kCut1k));
+  error = mine.Close(folders_);
+  EXPECT_THAT(error, HasSubstr("Nem tudom létrehozni a(z) " + ProfileFile() + " fájlt."));
+  EXPECT_THAT(error, HasSubstr(reason));
+}
+
+TEST_F(EqualizerPresetsTest, AnUnreadablePerUserFileIsReportedOnceAndKept) {
+  std::filesystem::create_directories(folders_.user_profile_folder);
+  ASSERT_EQ(::mkfifo(ProfileFile().c_str(), 0600), 0);  // not read, and nothing waits for it
+  std::string error;
+  EqualizerPresets presets = EqualizerPresets::Open(folders_, &error);
+  EXPECT_EQ(error, "Cannot open file " + ProfileFile() + ". Not a regular file\n");
+  ASSERT_TRUE(presets.Save("Voice", kCut1k));
+  EXPECT_EQ(presets.Close(folders_), "");
+  EXPECT_TRUE(std::filesystem::is_fifo(ProfileFile()));
+}
+
+}  // namespace
+}  // namespace orv
