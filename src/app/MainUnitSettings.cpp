@@ -66,8 +66,11 @@ void TORVMainForm::OnLanguageChanged() {
 void TORVMainForm::ShowEqualizer() {
   if (eq_form_ == nullptr) {
     std::string unreadable;
-    eq_form_ = new TEQForm(options_, EqualizerPresets::Open(environment_.folders, &unreadable),
-                           this);
+    eq_form_ =
+        new TEQForm(options_, EqualizerPresets::Open(environment_.folders, &unreadable), this);
+    eq_form_->show_message = [this](const QString& title, const QString& text) {
+      show_message(title, text);
+    };
     eq_form_->ApplyLanguage();
     // The stored preset is selected first: choosing it must not move the stored gains.
     eq_form_->SelectPreset(options_.eq_preset);

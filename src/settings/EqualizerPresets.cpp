@@ -48,8 +48,8 @@ std::string EqualizerPresets::Close(const DataFolders& folders) {
     return file_.WriteRefused() ? std::string() : CannotCreateFileText(file_.FileName(), error);
   }
   std::string unreadable;  // reported as the failed save below
-  IniFile relocated = IniFile::OpenDataFile(DataFilePath(folders, kPresetsFileName, true),
-                                            &unreadable);
+  IniFile relocated =
+      IniFile::OpenDataFile(DataFilePath(folders, kPresetsFileName, true), &unreadable);
   relocated.SetText(file_.Text());
   file_ = std::move(relocated);
   error = file_.UpdateFile();

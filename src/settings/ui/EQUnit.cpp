@@ -21,8 +21,8 @@
 namespace orv {
 namespace {
 
-constexpr std::array<const char*, kEqBandCount> kBandTexts = {
-    "31.25", "62.5", "125", "250", "500", "1k", "2k", "4k", "8k", "16k"};
+constexpr std::array<const char*, kEqBandCount> kBandTexts = {"31.25", "62.5", "125", "250", "500",
+                                                              "1k",    "2k",   "4k",  "8k",  "16k"};
 constexpr int kTickInterval = 20;
 constexpr const char* kUnstorableNameText =
     "A beállítás neve nem tartalmazhat \"]\" jelet vagy sortörést, és nem kezdődhet \"[\" "
@@ -214,8 +214,8 @@ void TEQForm::ApplyLanguage() {
 void TEQForm::RefreshButtons() {
   // A name of blanks alone cannot be saved; one that cannot be stored is refused on saving,
   // with the reason.
-  btnSave->setEnabled(selected_ != 0 && CheckPresetName(ToBytes(comboPreset->currentText())) !=
-                                            PresetName::kEmpty);
+  btnSave->setEnabled(selected_ != 0 &&
+                      CheckPresetName(ToBytes(comboPreset->currentText())) != PresetName::kEmpty);
   btnDel->setEnabled(selected_ >= 1);
 }
 
