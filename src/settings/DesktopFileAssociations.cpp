@@ -176,10 +176,12 @@ std::vector<DesktopFileAssociations::ListFile> DesktopFileAssociations::ListFile
   };
   add_folder(environment_.config_home);
   for (const std::string& folder : environment_.config_dirs) add_folder(folder);
-  add_folder(environment_.data_home + "/applications");
-  for (const std::string& folder : environment_.data_dirs) {
+  std::vector<std::string> data_folders = {environment_.data_home};
+  data_folders.insert(data_folders.end(), environment_.data_dirs.begin(),
+                      environment_.data_dirs.end());
+  for (const std::string& folder : data_folders) {
     add_folder(folder + "/applications");
-    // The older name of the distribution's defaults, read after its mimeapps.list.
+    // The older name of the defaults, read after the folder's mimeapps.list.
     files.push_back({folder + "/applications/defaults.list", true});
   }
   return files;

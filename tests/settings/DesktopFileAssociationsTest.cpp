@@ -294,7 +294,8 @@ TEST_F(DesktopAssociationsTest, FilesThatCannotBeReadAreLeftAsTheyWere) {
     const char* name;
     int status;
   };
-  for (const Case& c : {Case{"malformed", EBADMSG}, Case{"a folder", EISDIR}}) {
+  for (const Case& c :
+       {Case{"malformed", EBADMSG}, Case{"a folder", EISDIR}, Case{"a FIFO", EINVAL}}) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     DesktopEnvironment environment = environment_;
@@ -304,8 +305,11 @@ TEST_F(DesktopAssociationsTest, FilesThatCannotBeReadAreLeftAsTheyWere) {
     const std::string broken = "[Default Applications]\nvideo/x-msvideo=other.desktop;\nbroken\n";
     if (c.status == EBADMSG) {
       folder.Write("config/mimeapps.list", broken);
-    } else {
+    } else if (c.status == EISDIR) {
       fs::create_directories(list);
+    } else {
+      fs::create_directories(folder.Path() + "config");
+      ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);  // nobody writes it: a read would wait
     }
     DesktopFileAssociations associations(environment, QtMimeTypeLookup());
     EXPECT_EQ(associations.Associate(".avi"), c.status);

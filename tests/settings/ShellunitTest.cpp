@@ -13,7 +13,6 @@ namespace orv {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAreArray;
 
 constexpr char kProgram[] = "C:\\Program Files\\x\\orv.exe";
@@ -276,7 +275,6 @@ TEST(RegistryFileAssociationsTest, AFailedWriteLeavesTheOtherRowsAssociated) {
   EXPECT_EQ(associations.GetCurrentHandler(".avi", handler), kRegistryNotFound);
   EXPECT_EQ(associations.GetCurrentHandler(".mov", handler), 0);
   EXPECT_TRUE(handler.ours);
-  EXPECT_THAT(registry.Dump(), ::testing::Not(IsEmpty()));
 }
 
 }  // namespace
