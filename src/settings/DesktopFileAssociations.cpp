@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "FileIo.h"
@@ -101,12 +100,6 @@ void EraseKey(IniFile& ini, std::string_view section, std::string_view key) {
   for (const auto& [name, value] : kept) ini.WriteString(section, name, value);
 }
 
-std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
 std::vector<std::string> SplitColons(const std::string& text, bool absolute_only) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -132,21 +125,27 @@ std::optional<std::string> FindIdBelow(const std::string& folder, const std::str
 
 }  // namespace
 
-DesktopEnvironment SystemDesktopEnvironment(const std::string& program_path) {
+DesktopEnvironment SystemDesktopEnvironment(const std::string& program_path,
+                                            const EnvironmentLookup& env) {
+  const auto variable = [&env](const char* name) -> std::optional<std::string> {
+    std::optional<std::string> value = env(name);
+    if (value && value->empty()) return std::nullopt;
+    return value;
+  };
   DesktopEnvironment environment;
-  const std::string home = Variable("HOME").value_or("");
+  const std::string home = variable("HOME").value_or("");
   const auto absolute = [](const std::optional<std::string>& value) {
     return value && value->front() == '/' ? value : std::nullopt;
   };
-  environment.config_home = absolute(Variable("XDG_CONFIG_HOME")).value_or(home + "/.config");
-  environment.data_home = absolute(Variable("XDG_DATA_HOME")).value_or(home + "/.local/share");
+  environment.config_home = absolute(variable("XDG_CONFIG_HOME")).value_or(home + "/.config");
+  environment.data_home = absolute(variable("XDG_DATA_HOME")).value_or(home + "/.local/share");
   environment.config_dirs =
-      SplitColons(Variable("XDG_CONFIG_DIRS").value_or("/etc/xdg"), /*absolute_only=*/true);
+      SplitColons(variable("XDG_CONFIG_DIRS").value_or("/etc/xdg"), /*absolute_only=*/true);
   environment.data_dirs = SplitColons(
-      Variable("XDG_DATA_DIRS").value_or("/usr/local/share/:/usr/share/"), /*absolute_only=*/true);
-  environment.desktops = SplitColons(Variable("XDG_CURRENT_DESKTOP").value_or(""), false);
+      variable("XDG_DATA_DIRS").value_or("/usr/local/share/:/usr/share/"), /*absolute_only=*/true);
+  environment.desktops = SplitColons(variable("XDG_CURRENT_DESKTOP").value_or(""), false);
   environment.program_path = program_path;
-  environment.search_path = SplitColons(Variable("PATH").value_or(""), false);
+  environment.search_path = SplitColons(variable("PATH").value_or(""), false);
   return environment;
 }
 

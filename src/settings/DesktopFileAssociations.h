@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileAssociations.h"
+#include "SettingsFile.h"
 
 namespace orv {
 
@@ -38,9 +39,10 @@ struct DesktopEnvironment {
   int notify_timeout_ms = 5000;          // how long update-desktop-database may take
 };
 
-// The environment of this process by the XDG base directory rules (unset or relative values
-// fall back to the defaults under HOME).
-DesktopEnvironment SystemDesktopEnvironment(const std::string& program_path);
+// The folders by the XDG base directory rules from the environment `env` (this process's by
+// default): unset, empty or relative values fall back to the defaults.
+DesktopEnvironment SystemDesktopEnvironment(const std::string& program_path,
+                                            const EnvironmentLookup& env = SystemEnvironment);
 
 class DesktopFileAssociations : public FileAssociations {
  public:

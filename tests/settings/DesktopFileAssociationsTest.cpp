@@ -59,6 +59,37 @@ class DesktopAssociationsTest : public ::testing::Test {
   DesktopEnvironment environment_;
 };
 
+TEST(DesktopEnvironmentTest, FoldersFollowTheBaseDirectoryRules) {
+  using Variables = std::map<std::string, std::string>;
+  const auto environment = [](const Variables& variables) {
+    return SystemDesktopEnvironment("/opt/orv", [variables](const char* name) {
+      const auto found = variables.find(name);
+      return found == variables.end() ? std::nullopt : std::optional<std::string>(found->second);
+    });
+  };
+  const DesktopEnvironment defaults = environment({{"HOME", "/home/u"}});
+  EXPECT_EQ(defaults.config_home, "/home/u/.config");
+  EXPECT_EQ(defaults.data_home, "/home/u/.local/share");
+  EXPECT_EQ(defaults.config_dirs, std::vector<std::string>{"/etc/xdg"});
+  EXPECT_EQ(defaults.data_dirs, (std::vector<std::string>{"/usr/local/share/", "/usr/share/"}));
+  EXPECT_TRUE(defaults.desktops.empty());
+  EXPECT_EQ(defaults.program_path, "/opt/orv");
+
+  const DesktopEnvironment given = environment({{"HOME", "/home/u"},
+                                                {"XDG_CONFIG_HOME", "/c"},
+                                                {"XDG_DATA_HOME", "relative/data"},
+                                                {"XDG_CONFIG_DIRS", "/a::rel:/b"},
+                                                {"XDG_DATA_DIRS", ""},
+                                                {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"},
+                                                {"PATH", "/bin:/usr/bin"}});
+  EXPECT_EQ(given.config_home, "/c");
+  EXPECT_EQ(given.data_home, "/home/u/.local/share");  // a relative one does not count
+  EXPECT_EQ(given.config_dirs, (std::vector<std::string>{"/a", "/b"}));
+  EXPECT_EQ(given.data_dirs, (std::vector<std::string>{"/usr/local/share/", "/usr/share/"}));
+  EXPECT_EQ(given.desktops, (std::vector<std::string>{"ubuntu", "GNOME"}));
+  EXPECT_EQ(given.search_path, (std::vector<std::string>{"/bin", "/usr/bin"}));
+}
+
 TEST_F(DesktopAssociationsTest, TheDatabaseKnowsTheTestTypes) {
   const MimeTypeLookup lookup = QtMimeTypeLookup();
   ASSERT_TRUE(lookup(".avi"));
