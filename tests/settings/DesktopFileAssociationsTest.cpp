@@ -269,8 +269,17 @@ TEST_F(DesktopAssociationsTest, AssociateAndUnassociateGiveTheFileBack) {
     EXPECT_TRUE(handler.ours);
     EXPECT_EQ(handler.program, "Orvane");
     EXPECT_EQ(handler.command, environment.program_path + " %F");
-    // A second Associate (an extension of the same type) keeps the first one's record.
+    // A second Associate (an extension of the same type) writes nothing: the files are the
+    // same files (a save would have renamed new ones into place), the record the first one's.
+    struct stat list_before {
+    }, saved_before{}, list_after{}, saved_after{};
+    ::stat(list.c_str(), &list_before);
+    ::stat(associations.SavedLinesPath().c_str(), &saved_before);
     ASSERT_EQ(associations.Associate(".AVI"), 0);
+    ::stat(list.c_str(), &list_after);
+    ::stat(associations.SavedLinesPath().c_str(), &saved_after);
+    EXPECT_EQ(list_after.st_ino, list_before.st_ino);
+    EXPECT_EQ(saved_after.st_ino, saved_before.st_ino);
     EXPECT_EQ(TempFolder::Read(list), associated);
 
     ASSERT_EQ(associations.Unassociate(".avi"), 0);
