@@ -9,6 +9,7 @@ ORV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libx11-dev openbox xdotool
   libfontconfig-dev fonts-dejavu-core
+  xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils
   clang libclang-rt-14-dev
 )
 

@@ -11,9 +11,11 @@
 
 #include <clocale>
 #include <memory>
+#include <string>
 
 #include "CountdownUnit.h"
 #include "DBusScreenSaver.h"
+#include "DesktopFileAssociations.h"
 #include "DvdDrives.h"
 #include "Files.h"
 #include "Fontsel.h"
@@ -54,6 +56,15 @@ void CloseOnSignals(orv::TORVMainForm* window) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+// The running executable's full path (the program the desktop entry starts); empty when the
+// system does not tell.
+std::string ExecutablePath() {
+  char buffer[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
+  return std::string(buffer, static_cast<size_t>(length));
 }
 
 // Window opacity needs a window system that composes windows.
@@ -102,6 +113,9 @@ extern "C" __attribute__((visibility("default"))) int OrvRunApplication(int argc
   orv::LogindPowerOff power_off;  // the only place the real power-off is made
   orv::TCountdownForm countdown;
   orv::QtDesktopOpener desktop;
+  // The only place the desktop's real associations are reached.
+  orv::DesktopFileAssociations file_associations(orv::SystemDesktopEnvironment(ExecutablePath()),
+                                                 orv::QtMimeTypeLookup());
   orv::MainWindowEnvironment environment;
   environment.folders = {orv::ProgramFolder(), orv::UserProfileFolder()};
   environment.opacity_supported = OpacitySupported();
@@ -110,6 +124,7 @@ extern "C" __attribute__((visibility("default"))) int OrvRunApplication(int argc
   environment.countdown = &countdown;
   environment.power_off = &power_off;
   environment.desktop = &desktop;
+  environment.file_associations = &file_associations;
   environment.settings_services =
       SystemSettingsServices(environment.folders.program_folder, desktop);
   for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);

@@ -1,0 +1,365 @@
+#include "DesktopFileAssociations.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+#include "FileIo.h"
+#include "IniFile.h"
+#include "MimeAppsList.h"
+#include "Subprocess.h"
+#include "Text.h"
+
+namespace orv {
+namespace {
+
+constexpr char kSavedSection[] = "Previous";
+constexpr char kCreatedSection[] = "Created";
+constexpr char kDesktopEntryGroup[] = "Desktop Entry";
+
+// The media types orvane.desktop announces besides the one it is first written for.
+constexpr const char* kMediaTypes[] = {
+    "video/x-msvideo",
+    "video/mpeg",
+    "video/x-ms-wmv",
+    "video/x-ms-asf",
+    "application/vnd.ms-asf",
+    "video/quicktime",
+    "application/vnd.rn-realmedia",
+    "application/vnd.rn-realmedia-vbr",
+    "video/mp4",
+    "video/x-matroska",
+    "video/webm",
+    "video/ogg",
+    "video/x-flv",
+    "video/3gpp",
+    "audio/mpeg",
+    "audio/x-wav",
+    "audio/ogg",
+    "audio/flac",
+};
+
+// A read error as a status: never 0 or kAssociationNotFound, which mean something else.
+int ReadStatus(int error) {
+  if (error == kNotRegularFile || error == 0 || error == kAssociationNotFound) return EINVAL;
+  return error;
+}
+
+// A file that exists but is no key file: it is never written over.
+constexpr int kMalformedFile = EBADMSG;
+
+struct ReadList {
+  int status = 0;
+  bool missing = false;
+  MimeAppsList list;
+};
+
+ReadList ReadMimeAppsList(const std::string& path) {
+  ReadList result;
+  const FileBytes bytes = ReadFileBytes(path);
+  std::optional<MimeAppsList> list;
+  if (!bytes.bytes) {
+    if (!bytes.Missing()) {
+      result.status = ReadStatus(bytes.error);
+      return result;
+    }
+    result.missing = true;
+    list = MimeAppsList::Parse("");
+  } else {
+    list = MimeAppsList::Parse(*bytes.bytes);
+  }
+  if (!list) {
+    result.status = kMalformedFile;
+    return result;
+  }
+  result.list = std::move(*list);
+  return result;
+}
+
+bool IsOurs(const std::optional<std::string>& line) {
+  if (!line) return false;
+  const auto key_value = SplitKeyLine(*line);
+  if (!key_value) return false;
+  const std::vector<std::string> ids = SplitIdList(key_value->second);
+  return !ids.empty() && ids.front() == kOrvaneDesktopId;
+}
+
+// IniFile has no removal of one key: the section is written again without it.
+void EraseKey(IniFile& ini, std::string_view section, std::string_view key) {
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const std::string& name : ini.ReadSection(section)) {
+    if (EqualsIgnoringCase(name, key)) continue;
+    kept.emplace_back(name, ini.ReadString(section, name, ""));
+  }
+  ini.EraseSection(section);
+  for (const auto& [name, value] : kept) ini.WriteString(section, name, value);
+}
+
+std::vector<std::string> SplitColons(const std::string& text, bool absolute_only) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t colon = std::min(text.find(':', start), text.size());
+    std::string part = text.substr(start, colon - start);
+    if (!part.empty() && (!absolute_only || part.front() == '/')) parts.push_back(part);
+    start = colon + 1;
+  }
+  return parts;
+}
+
+// The desktop entry rules let an id "a-b.desktop" stand for "a/b.desktop" below a folder.
+std::optional<std::string> FindIdBelow(const std::string& folder, const std::string& id) {
+  if (FileExists(folder + id)) return folder + id;
+  for (size_t dash = id.find('-'); dash != std::string::npos; dash = id.find('-', dash + 1)) {
+    const std::string sub = folder + id.substr(0, dash) + "/";
+    if (!PathExists(sub)) continue;
+    if (auto found = FindIdBelow(sub, id.substr(dash + 1))) return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+DesktopEnvironment SystemDesktopEnvironment(const std::string& program_path,
+                                            const EnvironmentLookup& env) {
+  const auto variable = [&env](const char* name) -> std::optional<std::string> {
+    std::optional<std::string> value = env(name);
+    if (value && value->empty()) return std::nullopt;
+    return value;
+  };
+  DesktopEnvironment environment;
+  const std::string home = variable("HOME").value_or("");
+  const auto absolute = [](const std::optional<std::string>& value) {
+    return value && value->front() == '/' ? value : std::nullopt;
+  };
+  environment.config_home = absolute(variable("XDG_CONFIG_HOME")).value_or(home + "/.config");
+  environment.data_home = absolute(variable("XDG_DATA_HOME")).value_or(home + "/.local/share");
+  environment.config_dirs =
+      SplitColons(variable("XDG_CONFIG_DIRS").value_or("/etc/xdg"), /*absolute_only=*/true);
+  environment.data_dirs = SplitColons(
+      variable("XDG_DATA_DIRS").value_or("/usr/local/share/:/usr/share/"), /*absolute_only=*/true);
+  environment.desktops = SplitColons(variable("XDG_CURRENT_DESKTOP").value_or(""), false);
+  environment.program_path = program_path;
+  environment.search_path = SplitColons(variable("PATH").value_or(""), false);
+  return environment;
+}
+
+DesktopFileAssociations::DesktopFileAssociations(DesktopEnvironment environment,
+                                                 MimeTypeLookup mime_types)
+    : environment_(std::move(environment)), mime_types_(std::move(mime_types)) {}
+
+std::string DesktopFileAssociations::UserListPath() const {
+  return environment_.config_home + "/mimeapps.list";
+}
+
+std::string DesktopFileAssociations::SavedLinesPath() const {
+  return environment_.config_home + "/orvane/associations.ini";
+}
+
+std::string DesktopFileAssociations::OwnDesktopEntryPath() const {
+  return environment_.data_home + "/applications/" + kOrvaneDesktopId;
+}
+
+std::vector<DesktopFileAssociations::ListFile> DesktopFileAssociations::ListFiles() const {
+  std::vector<ListFile> files;
+  const auto add_folder = [&](const std::string& folder) {
+    for (const std::string& desktop : environment_.desktops) {
+      files.push_back({folder + "/" + AsciiLower(desktop) + "-mimeapps.list", true});
+    }
+    files.push_back({folder + "/mimeapps.list", false});
+  };
+  add_folder(environment_.config_home);
+  for (const std::string& folder : environment_.config_dirs) add_folder(folder);
+  std::vector<std::string> data_folders = {environment_.data_home};
+  data_folders.insert(data_folders.end(), environment_.data_dirs.begin(),
+                      environment_.data_dirs.end());
+  for (const std::string& folder : data_folders) {
+    add_folder(folder + "/applications");
+    // The older name of the defaults, read after the folder's mimeapps.list.
+    files.push_back({folder + "/applications/defaults.list", true});
+  }
+  return files;
+}
+
+std::optional<std::string> DesktopFileAssociations::FindDesktopEntry(const std::string& id) const {
+  std::vector<std::string> folders = {environment_.data_home};
+  folders.insert(folders.end(), environment_.data_dirs.begin(), environment_.data_dirs.end());
+  for (const std::string& folder : folders) {
+    const std::optional<std::string> path = FindIdBelow(folder + "/applications/", id);
+    if (!path) continue;
+    // The first entry of an id hides those of less important folders, also when it says
+    // the application is deleted.
+    const std::optional<std::string> bytes = ReadWholeFile(*path);
+    if (!bytes) return std::nullopt;
+    const std::optional<MimeAppsList> entry = MimeAppsList::Parse(*bytes);
+    if (!entry) return std::nullopt;
+    const std::optional<std::string> hidden = entry->Line(kDesktopEntryGroup, "Hidden");
+    if (hidden && SplitKeyLine(*hidden)->second == "true") return std::nullopt;
+    return path;
+  }
+  return std::nullopt;
+}
+
+int DesktopFileAssociations::GetCurrentHandler(const std::string& ext, FileHandler& handler) {
+  handler = FileHandler{};
+  const std::optional<MimeTypeInfo> type = mime_types_(ext);
+  if (!type) return kAssociationNotFound;
+  handler.description = type->comment;
+  std::vector<std::string> removed;
+  for (const ListFile& file : ListFiles()) {
+    const FileBytes bytes = ReadFileBytes(file.path);
+    if (!bytes.bytes) {
+      if (bytes.Missing()) continue;
+      return ReadStatus(bytes.error);
+    }
+    // The desktop passes over a file that is no key file; so does this lookup.
+    const std::optional<MimeAppsList> list = MimeAppsList::Parse(*bytes.bytes);
+    if (!list) continue;
+    if (!file.desktop_specific) {
+      for (std::string& id : list->Entries(kRemovedAssociations, type->name)) {
+        removed.push_back(std::move(id));
+      }
+    }
+    for (const std::string& id : list->Entries(kDefaultApplications, type->name)) {
+      if (std::find(removed.begin(), removed.end(), id) != removed.end()) continue;
+      const std::optional<std::string> path = FindDesktopEntry(id);
+      if (!path) continue;
+      const std::optional<MimeAppsList> entry =
+          MimeAppsList::Parse(ReadWholeFile(*path).value_or(""));
+      if (!entry) continue;
+      const auto value = [&entry](const char* key) {
+        const std::optional<std::string> line = entry->Line(kDesktopEntryGroup, key);
+        return line ? std::string(SplitKeyLine(*line)->second) : std::string();
+      };
+      handler.program = UnescapeKeyFileString(value("Name"));
+      handler.command = value("Exec");
+      handler.ours = id == kOrvaneDesktopId;
+      return 0;
+    }
+  }
+  return kAssociationNotFound;
+}
+
+int DesktopFileAssociations::EnsureDesktopEntry(const std::string& mime_type) {
+  std::vector<std::string> folders = {environment_.data_home};
+  folders.insert(folders.end(), environment_.data_dirs.begin(), environment_.data_dirs.end());
+  for (const std::string& folder : folders) {
+    if (FindIdBelow(folder + "/applications/", kOrvaneDesktopId)) return 0;
+  }
+  std::vector<std::string> types(std::begin(kMediaTypes), std::end(kMediaTypes));
+  if (std::find(types.begin(), types.end(), mime_type) == types.end()) types.push_back(mime_type);
+  return WriteFileAtomically(OwnDesktopEntryPath(),
+                             OrvaneDesktopEntry(environment_.program_path, types));
+}
+
+int DesktopFileAssociations::Associate(const std::string& ext) {
+  const std::optional<MimeTypeInfo> type = mime_types_(ext);
+  if (!type) return kAssociationNotFound;
+  ReadList user = ReadMimeAppsList(UserListPath());
+  if (user.status != 0) return user.status;
+  const FileBytes saved_bytes = ReadFileBytes(SavedLinesPath());
+  if (!saved_bytes.bytes && !saved_bytes.Missing()) return ReadStatus(saved_bytes.error);
+
+  int status = EnsureDesktopEntry(type->name);
+  if (status != 0) return status;
+  const std::optional<std::string> current = user.list.Line(kDefaultApplications, type->name);
+  // Keeping our own line as "the previous one" would make Unassociate a no-op.
+  if (IsOurs(current)) return 0;
+
+  IniFile saved(SavedLinesPath());
+  if (!saved.WriteString(kSavedSection, type->name, current.value_or(""))) return kMalformedFile;
+  if (user.list.SetLine(kDefaultApplications, type->name,
+                        type->name + "=" + kOrvaneDesktopId + ";")) {
+    saved.WriteString(kCreatedSection, "Group", "1");
+  }
+  if (user.missing) saved.WriteString(kCreatedSection, "File", "1");
+  // The record first: a crash in between leaves a line to restore rather than a lost one.
+  status = saved.UpdateFile();
+  if (status != 0) return status;
+  return WriteFileAtomically(UserListPath(), user.list.Text());
+}
+
+int DesktopFileAssociations::Unassociate(const std::string& ext) {
+  const std::optional<MimeTypeInfo> type = mime_types_(ext);
+  if (!type) return kAssociationNotFound;
+  ReadList user = ReadMimeAppsList(UserListPath());
+  if (user.status != 0) return user.status;
+  const FileBytes saved_bytes = ReadFileBytes(SavedLinesPath());
+  if (!saved_bytes.bytes && !saved_bytes.Missing()) return ReadStatus(saved_bytes.error);
+  IniFile saved(SavedLinesPath());
+  const std::optional<std::string> previous = saved.Value(kSavedSection, type->name);
+
+  bool saved_changed = false;
+  // A default the user chose since Associate is theirs: only our own line is taken back.
+  if (IsOurs(user.list.Line(kDefaultApplications, type->name))) {
+    if (previous && !previous->empty()) {
+      user.list.SetLine(kDefaultApplications, type->name, *previous);
+    } else {
+      user.list.RemoveLine(kDefaultApplications, type->name);
+      if (saved.ReadBool(kCreatedSection, "Group", false) &&
+          user.list.GroupIsEmpty(kDefaultApplications)) {
+        user.list.RemoveEmptyGroup(kDefaultApplications);
+        EraseKey(saved, kCreatedSection, "Group");
+        saved_changed = true;
+      }
+    }
+    if (user.list.Empty() && saved.ReadBool(kCreatedSection, "File", false)) {
+      if (::unlink(UserListPath().c_str()) != 0 && errno != ENOENT) return errno;
+      EraseKey(saved, kCreatedSection, "File");
+      saved_changed = true;
+    } else if (const int status = WriteFileAtomically(UserListPath(), user.list.Text());
+               status != 0) {
+      return status;
+    }
+  }
+  if (previous) {
+    EraseKey(saved, kSavedSection, type->name);
+    saved_changed = true;
+  }
+  return saved_changed ? saved.UpdateFile() : 0;
+}
+
+void DesktopFileAssociations::NotifyAssociationsChanged() {
+  const std::string folder = environment_.data_home + "/applications";
+  if (!PathExists(folder)) return;
+  std::string program;
+  for (const std::string& dir : environment_.search_path) {
+    const std::string candidate = dir + "/update-desktop-database";
+    if (FileExists(candidate) && ::access(candidate.c_str(), X_OK) == 0) {
+      program = candidate;
+      break;
+    }
+  }
+  if (program.empty()) return;
+  SubprocessSpec spec;
+  spec.program = program;
+  spec.arguments = {folder};
+  int error = 0;
+  const std::unique_ptr<Subprocess> process = Subprocess::Start(spec, &error);
+  if (!process) return;
+  // Its output is not wanted, but a full pipe must not hold it up.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(environment_.notify_timeout_ms);
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) break;
+    pollfd output{process->output(), POLLIN, 0};
+    if (::poll(&output, 1, static_cast<int>(left)) <= 0) break;
+    if (::read(process->output(), buffer, sizeof buffer) <= 0) break;
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+  // One that overruns its time is ended with its process group when `process` goes.
+  process->Wait(static_cast<int>(std::max<long long>(left, 0)));
+}
+
+}  // namespace orv

@@ -1,0 +1,24 @@
+// The shared MIME database through Qt Core, which reads the same files the desktop does.
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <QString>
+
+#include "DesktopFileAssociations.h"
+
+namespace orv {
+
+MimeTypeLookup QtMimeTypeLookup() {
+  return [](const std::string& ext) -> std::optional<MimeTypeInfo> {
+    if (ext.size() < 2 || ext.front() != '.') return std::nullopt;
+    const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(
+        QStringLiteral("file") + QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size())),
+        QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault()) return std::nullopt;
+    const QByteArray name = type.name().toUtf8();
+    const QByteArray comment = type.comment().toUtf8();
+    return MimeTypeInfo{name.toStdString(), comment.toStdString()};
+  };
+}
+
+}  // namespace orv
