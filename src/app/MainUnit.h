@@ -39,6 +39,7 @@ class QTreeView;
 namespace orv {
 
 class DesktopOpener;
+class FileAssociations;
 class FileDialogSpec;
 class HistoryCombo;
 class PlaylistModel;
@@ -58,6 +59,7 @@ struct MainWindowEnvironment {
   TCountdownForm* countdown = nullptr;  // the shutdown countdown; may be null
   PowerOff* power_off = nullptr;        // switches the computer off; may be null
   DesktopOpener* desktop = nullptr;     // opens the read-me and links; may be null
+  FileAssociations* file_associations = nullptr;
   // What the settings panel finds on the system (drives, fonts, the player's key file).
   SettingsPanelServices settings_services{};
   // The settings panel is a part of the main window at its right edge instead of a window
