@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOption>
 #include <QTest>
@@ -91,22 +92,31 @@ struct Message {
 };
 
 // Runs `act` on the modal dialog of type Dialog once it is shown, from inside its own event
-// loop. A dialog that never comes, or an act that leaves dialogs open, cannot hang the test:
-// after a while every modal dialog is cancelled.
+// loop. A dialog that never comes, or one that `act` leaves open, cannot hang the test: it
+// is a failure, and every modal dialog is cancelled.
 template <typename Dialog>
 void WhenShown(std::function<void(Dialog&)> act) {
+  const auto cancel_all = [](const char* why) {
+    ADD_FAILURE() << why;
+    while (auto* modal = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) {
+      modal->reject();
+    }
+  };
   auto* timer = new QTimer;
   auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+  QObject::connect(timer, &QTimer::timeout, [timer, tries, act, cancel_all] {
     if (auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
       timer->deleteLater();
+      const QPointer<QDialog> shown(dialog);
       act(*dialog);
+      QTimer::singleShot(10000, [shown, cancel_all] {
+        if (shown && shown->isVisible()) cancel_all("the dialog stayed open");
+      });
     } else if (++*tries > 1000) {
+      timer->stop();
       timer->deleteLater();
-      ADD_FAILURE() << "no dialog came";
-      while (auto* modal = dynamic_cast<QDialog*>(QApplication::activeModalWidget())) {
-        modal->reject();
-      }
+      cancel_all("no dialog came");
     }
   });
   timer->start(5);
