@@ -1,6 +1,6 @@
 #include "AddExtensionUnit.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +36,9 @@ bool Forbidden(unsigned char c) {
 MessageBoxFunction RealMessageBox(QWidget* parent) {
   return [parent](QMessageBox::Icon icon, const QString& caption, const QString& text,
                   QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, caption, text, buttons, parent);
+    // Over the dialog that asks, which may be one opened above `parent`.
+    QWidget* modal = QApplication::activeModalWidget();
+    QMessageBox box(icon, caption, text, buttons, modal != nullptr ? modal : parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
   };
 }
@@ -59,7 +61,7 @@ void UseDesignedFont(QWidget* window) {
 
 void CenterOnDesktop(QWidget* window) {
   const QWidget* owner = window->parentWidget();
-  QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  QScreen* screen = owner != nullptr ? owner->screen() : QApplication::primaryScreen();
   if (screen == nullptr) return;
   QRect frame = window->frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
