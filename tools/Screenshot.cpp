@@ -4,7 +4,9 @@
 //   screenshot output LANG_FOLDER LANGUAGE(enu or empty) OUT.png
 //     the output window after the real player has played a short clip the tool makes;
 //   screenshot settings LANG_FOLDER LANGUAGE(enu or empty) OUT.png
-//     the six pages of the settings panel side by side, three to a row.
+//     the six pages of the settings panel side by side, three to a row;
+//   screenshot filetypes LANG_FOLDER LANGUAGE(enu or empty) OUT.png
+//     the file types dialog over a made-up desktop (the real one is never asked).
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "FileAssocUnit.h"
+#include "Langunit.h"
 #include "MainUnit.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
@@ -132,12 +136,46 @@ int SettingsPicture(char* argv[]) {
   return sheet.save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
 }
 
+// Handlers as a desktop with another player installed shows them.
+class PictureAssociations : public orv::FileAssociations {
+ public:
+  int GetCurrentHandler(const std::string& ext, orv::FileHandler& handler) override {
+    if (ext == ".avi" || ext == ".mpg" || ext == ".mpeg") {
+      handler = {"orv %f", "Video", "orv", true};
+      return 0;
+    }
+    if (ext == ".wmv" || ext == ".asf") {
+      handler = {"vlc %U", "Windows Media", "vlc", false};
+      return 0;
+    }
+    return orv::kAssociationNotFound;
+  }
+  int Associate(const std::string&) override { return 0; }
+  int Unassociate(const std::string&) override { return 0; }
+  void NotifyAssociationsChanged() override {}
+};
+
+int FileTypesPicture(char* argv[]) {
+  QTemporaryDir program;
+  CopyLanguages(argv[2], program);
+  orv::Languages().SetProgramFolder(program.path().toStdString() + "/");
+  if (*argv[3] != '\0') orv::Languages().LoadLanguage(argv[3]);
+  PictureAssociations associations;
+  std::string file_types = ".avi;.mpg;.mpeg;.wmv;.asf;.mov;.qt;.rm;.rmvb;.mpl";
+  orv::TFileAssocForm form(associations, file_types);
+  form.FormCreate();
+  form.show();
+  QTest::qWait(300);
+  return form.grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   if (argc == 5 && QByteArray(argv[1]) == "output") return OutputWindowPicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "settings") return SettingsPicture(argv);
+  if (argc == 5 && QByteArray(argv[1]) == "filetypes") return FileTypesPicture(argv);
   if (argc == 5) return MainWindowPicture(argv);
   return 2;
 }

@@ -7,6 +7,7 @@
 
 #include "CountdownUnit.h"
 #include "Desktop.h"
+#include "FileAssocUnit.h"
 #include "Langunit.h"
 #include "MainUnit.h"
 #include "ResultUnit.h"
@@ -33,6 +34,13 @@ void TORVMainForm::BuildSettingsForm() {
   if (!services.open_url && environment_.desktop != nullptr) {
     services.open_url = [desktop = environment_.desktop](const std::string& url) {
       desktop->OpenUrl(url);
+    };
+  }
+  if (!services.open_file_types && environment_.file_associations != nullptr) {
+    services.open_file_types = [this](QWidget* owner) {
+      TFileAssocForm form(*environment_.file_associations, options_.file_types, owner);
+      form.FormCreate();
+      form.exec();
     };
   }
   settings_embedded_ = environment_.embed_settings_panel ||

@@ -70,6 +70,7 @@ class MainWindowTest : public ::testing::Test {
     environment.countdown = countdown_;
     environment.power_off = power_off_;
     environment.desktop = desktop_;
+    environment.file_associations = file_associations_;
     environment.settings_services = settings_services_;
     environment.embed_settings_panel = embed_settings_panel_;
     window_ = std::make_unique<TORVMainForm>(std::move(environment));
@@ -93,6 +94,7 @@ class MainWindowTest : public ::testing::Test {
   TCountdownForm* countdown_ = nullptr;
   PowerOff* power_off_ = nullptr;
   DesktopOpener* desktop_ = nullptr;
+  FileAssociations* file_associations_ = nullptr;
   SettingsPanelServices settings_services_;
   bool embed_settings_panel_ = false;
   std::unique_ptr<TORVMainForm> window_;
