@@ -6,7 +6,9 @@
 //   screenshot settings LANG_FOLDER LANGUAGE(enu or empty) OUT.png
 //     the six pages of the settings panel side by side, three to a row;
 //   screenshot filetypes LANG_FOLDER LANGUAGE(enu or empty) OUT.png
-//     the file types dialog over a made-up desktop (the real one is never asked).
+//     the file types dialog over a made-up desktop (the real one is never asked);
+//   screenshot equalizer LANG_FOLDER LANGUAGE(enu or empty) OUT.png
+//     the equalizer window with a few presets, one of them chosen.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "EQUnit.h"
 #include "FileAssocUnit.h"
 #include "Langunit.h"
 #include "MainUnit.h"
@@ -169,6 +172,26 @@ int FileTypesPicture(char* argv[]) {
   return form.grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
 }
 
+int EqualizerPicture(char* argv[]) {
+  QTemporaryDir program;
+  const std::string folder = program.path().toStdString() + "/";
+  CopyLanguages(argv[2], program);
+  std::ofstream(folder + "orv.ini")
+      << "[Main]\r\nLanguage=" << argv[3]
+      << "\r\n[Audio]\r\nEQ=1\r\nEQPreset=Rock\r\nEQSettings=4.5:3:1.5:0:-1.5:-1.5:0:2:"
+         "3.5:4.5\r\n";
+  std::ofstream(folder + "equalizer.ini")
+      << "[Rock]\r\nValue=4.5:3:1.5:0:-1.5:-1.5:0:2:3.5:4.5\r\n\r\n"
+         "[Voice]\r\nValue=-3:-2:0:2:4:4:3:0:-2:-3\r\n\r\n";
+  orv::MainWindowEnvironment environment{{folder, ""}, false, nullptr, "", {}};
+  orv::TORVMainForm window(environment);
+  window.FormCreate();
+  window.show();
+  window.ShowEqualizer();
+  QTest::qWait(300);
+  return window.EQForm()->grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -176,6 +199,7 @@ int main(int argc, char* argv[]) {
   if (argc == 5 && QByteArray(argv[1]) == "output") return OutputWindowPicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "settings") return SettingsPicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "filetypes") return FileTypesPicture(argv);
+  if (argc == 5 && QByteArray(argv[1]) == "equalizer") return EqualizerPicture(argv);
   if (argc == 5) return MainWindowPicture(argv);
   return 2;
 }

@@ -4,7 +4,11 @@
 // so this runs off screen.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QTest>
 
 #include <cmath>
@@ -14,6 +18,7 @@
 #include <gmock/gmock.h>
 
 #include "Conversions.h"
+#include "EQUnit.h"
 #include "HistoryCombo.h"
 #include "MainWindowFixture.h"
 #include "PlayerArguments.h"
@@ -132,21 +137,31 @@ TEST_F(EqualizerEndToEndTest, StoredGainsCutTheSixthBandOnlyWhileTheEqualizerIsO
 
 // The gains as the running program holds them: the equalizer switched on in the settings
 // panel and the gains put into the option record, which the equalizer window edits.
-TEST_F(EqualizerEndToEndTest, GainsInTheOptionRecordCutTheSixthBand) {
+TEST_F(EqualizerEndToEndTest, APresetMadeOnTheEqualizerWindowCutsTheSixthBand) {
   ASSERT_FALSE(player_.empty()) << "no mplayer on PATH";
-  const std::string output = temp_.File("record.wav");
+  const std::string output = temp_.File("window.wav");
   TORVMainForm& w = Create();
   w.ActionSettings->trigger();
-  QCheckBox* equalizer = w.SettingsForm()->cbEqualizer;
-  ASSERT_FALSE(equalizer->isChecked());
-  equalizer->click();
-  ASSERT_TRUE(w.options().eq);
-  ASSERT_TRUE(SetEQSettings(kCutAt1k, w.options().eq_bands));
+  TSettingsForm& panel = *w.SettingsForm();
+  ASSERT_FALSE(panel.cbEqualizer->isChecked());
+  panel.cbEqualizer->click();
+  panel.btnShowEQ->click();
+  TEQForm& eq = *w.EQForm();
+  // The 1 kHz slider to the bottom, saved as a preset; the default preset, then the saved one.
+  eq.Bands[5]->setValue(120);
+  eq.comboPreset->setEditText(QStringLiteral("Voice"));
+  eq.comboPreset->lineEdit()->textEdited(QStringLiteral("Voice"));
+  eq.btnSave->click();
+  for (int entry : {0, 1}) {
+    eq.comboPreset->setCurrentIndex(entry);
+    eq.comboPreset->activated(entry);
+  }
+  ASSERT_EQ(eq.GetEQSettings(), kCutAt1k);
   w.comboFile->setEditText(QString::fromStdString(input_));
   w.comboParams->setEditText(QString::fromStdString(WriteSoundTo(output)));
   PlayToTheEnd();
   EXPECT_TRUE(CommandLine().contains(QLatin1String(kCutAt1k))) << CommandLine().toStdString();
-  const double change = HighCutAgainstLow(output, "option record");
+  const double change = HighCutAgainstLow(output, "equalizer window");
   EXPECT_GE(change, -16);
   EXPECT_LE(change, -8);
 }
