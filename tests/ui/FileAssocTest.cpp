@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 
 #include "AddExtensionUnit.h"
+#include "DesktopFileAssociations.h"
 #include "FileAssocUnit.h"
 #include "IniFile.h"
 #include "Langunit.h"
@@ -670,6 +671,48 @@ TEST_F(FileTypesWindowTest, WithoutAssociationsTheButtonOpensNothing) {
   panel.btnFileAssoc->click();
   QTest::qWait(20);
   EXPECT_FALSE(opened);
+}
+
+// The desktop's own database behind the dialog, on temp folders: a tick makes this program the
+// default application of the type, and taking it away gives the type back, byte for byte.
+TEST_F(FileTypesWindowTest, ATickMakesThisProgramTheDesktopsDefaultAndUntickingGivesItBack) {
+  DesktopEnvironment desktop;
+  desktop.config_home = temp_.Path() + "config";
+  desktop.data_home = temp_.Path() + "data";
+  desktop.data_dirs = {temp_.Path() + "share"};
+  desktop.program_path = program_ + "orv";
+  temp_.Write("share/applications/other.desktop",
+              "[Desktop Entry]\nType=Application\nName=Other Player\nExec=/bin/true %U\n"
+              "MimeType=video/x-matroska;\n");
+  const std::string list =
+      "# chosen by hand\n[Default Applications]\n"
+      "video/x-matroska=other.desktop;\ntext/plain=editor.desktop;\n";
+  const std::string list_path = temp_.Write("config/mimeapps.list", list);
+  DesktopFileAssociations associations(desktop, QtMimeTypeLookup());
+  file_associations_ = &associations;
+  temp_.Write("program/orv.ini", "[Main]\r\nFileTypes=.mkv\r\n");
+  TORVMainForm& w = Create();
+  TSettingsForm& panel = Panel(w);
+
+  const auto tick = [&](bool on, const char* handler_before) {
+    WhenShown<TFileAssocForm>([&](TFileAssocForm& f) {
+      EXPECT_THAT(Column(f.lvTypes, 2), ElementsAre(handler_before));
+      EXPECT_THAT(Ticks(f.lvTypes), ElementsAre(!on));
+      f.lvTypes->topLevelItem(0)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+      f.btnOk->click();
+    });
+    panel.btnFileAssoc->click();
+  };
+  tick(true, "Other Player");
+  FileHandler handler;
+  ASSERT_EQ(associations.GetCurrentHandler(".mkv", handler), 0);
+  EXPECT_TRUE(handler.ours);
+  EXPECT_THAT(TempFolder::Read(list_path),
+              ::testing::HasSubstr("video/x-matroska=orvane.desktop;"));
+  tick(false, "Orvane");
+  EXPECT_EQ(TempFolder::Read(list_path), list);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(w.options().file_types, ".mkv");
 }
 
 }  // namespace
