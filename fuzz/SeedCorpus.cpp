@@ -208,6 +208,15 @@ const Seeds kHandoffSeeds = {
     "\"/usr/bin/orv\" /films/a.avi -start", "orv \"/films/with blank.avi\" /start \"unclosed",
     Bytes("/usr/bin/orv\0a b\0-start\0/x\0\x01\0"), "  orv\t\"\"  x\"y\"  \x7f/START  "};
 
+// The type to edit on the first line, then the file.
+const Seeds kMimeAppsSeeds = {
+    "video/x-matroska\n# chosen by hand\n[Default Applications]\nvideo/x-matroska=vlc.desktop;\n"
+    "text/plain=gedit.desktop;\n\n[Added Associations]\nvideo/mp4=a.desktop;b.desktop;\n",
+    "video/mp4\r\n[Added Associations]\r\nvideo/mp4 = a.desktop ; ;b.desktop\r\n"
+    "[Removed Associations]\r\nvideo/mp4=c.desktop;",
+    "video/x-msvideo\n", "video/x-msvideo\n[Default Applications]",
+    "audio/mpeg\n[Default Applications]\n[Default Applications]\naudio/mpeg=x.desktop\n"};
+
 void WriteSeeds(const fs::path& folder, const Seeds& seeds) {
   fs::create_directories(folder);
   for (size_t i = 0; i < seeds.size(); ++i) {
@@ -238,5 +247,6 @@ int main(int argc, char** argv) {
   WriteSeeds(root / "identify", kIdentifySeeds);
   WriteSeeds(root / "argument_split", kArgumentSeeds);
   WriteSeeds(root / "handoff", kHandoffSeeds);
+  WriteSeeds(root / "mimeapps", kMimeAppsSeeds);
   return 0;
 }
