@@ -81,6 +81,29 @@ ReadList ReadMimeAppsList(const std::string& path) {
   return result;
 }
 
+// What an edit starts from: the user's list and the program's record of the lines it
+// replaced. A record that exists but cannot be read fails the edit, rather than reading as
+// empty and losing the lines it keeps.
+struct Edit {
+  int status = 0;
+  ReadList user;
+  IniFile saved;
+};
+
+Edit BeginEdit(const std::string& list_path, const std::string& saved_path) {
+  Edit edit;
+  edit.user = ReadMimeAppsList(list_path);
+  edit.status = edit.user.status;
+  if (edit.status != 0) return edit;
+  const FileBytes saved_bytes = ReadFileBytes(saved_path);
+  if (!saved_bytes.bytes && !saved_bytes.Missing()) {
+    edit.status = ReadStatus(saved_bytes.error);
+    return edit;
+  }
+  edit.saved = IniFile(saved_path);
+  return edit;
+}
+
 bool IsOurs(const std::optional<std::string>& line) {
   if (!line) return false;
   const auto key_value = SplitKeyLine(*line);
@@ -260,10 +283,10 @@ int DesktopFileAssociations::EnsureDesktopEntry(const std::string& mime_type) {
 int DesktopFileAssociations::Associate(const std::string& ext) {
   const std::optional<MimeTypeInfo> type = mime_types_(ext);
   if (!type) return kAssociationNotFound;
-  ReadList user = ReadMimeAppsList(UserListPath());
-  if (user.status != 0) return user.status;
-  const FileBytes saved_bytes = ReadFileBytes(SavedLinesPath());
-  if (!saved_bytes.bytes && !saved_bytes.Missing()) return ReadStatus(saved_bytes.error);
+  Edit edit = BeginEdit(UserListPath(), SavedLinesPath());
+  if (edit.status != 0) return edit.status;
+  ReadList& user = edit.user;
+  IniFile& saved = edit.saved;
 
   int status = EnsureDesktopEntry(type->name);
   if (status != 0) return status;
@@ -271,7 +294,6 @@ int DesktopFileAssociations::Associate(const std::string& ext) {
   // Keeping our own line as "the previous one" would make Unassociate a no-op.
   if (IsOurs(current)) return 0;
 
-  IniFile saved(SavedLinesPath());
   if (!saved.WriteString(kSavedSection, type->name, current.value_or(""))) return kMalformedFile;
   if (user.list.SetLine(kDefaultApplications, type->name,
                         type->name + "=" + kOrvaneDesktopId + ";")) {
@@ -287,11 +309,10 @@ int DesktopFileAssociations::Associate(const std::string& ext) {
 int DesktopFileAssociations::Unassociate(const std::string& ext) {
   const std::optional<MimeTypeInfo> type = mime_types_(ext);
   if (!type) return kAssociationNotFound;
-  ReadList user = ReadMimeAppsList(UserListPath());
-  if (user.status != 0) return user.status;
-  const FileBytes saved_bytes = ReadFileBytes(SavedLinesPath());
-  if (!saved_bytes.bytes && !saved_bytes.Missing()) return ReadStatus(saved_bytes.error);
-  IniFile saved(SavedLinesPath());
+  Edit edit = BeginEdit(UserListPath(), SavedLinesPath());
+  if (edit.status != 0) return edit.status;
+  ReadList& user = edit.user;
+  IniFile& saved = edit.saved;
   const std::optional<std::string> previous = saved.Value(kSavedSection, type->name);
 
   bool saved_changed = false;
