@@ -35,6 +35,9 @@ QLabel* Text(QWidget* parent, const QString& name, const QString& text, Qt::Alig
   return label;
 }
 
+// Entry 0 of the preset list: all bands at 0 dB, with no section in the file.
+QString DefaultPresetName() { return FromBytes(LangText("Equalizer", "101", "Alapérték")); }
+
 QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QLatin1String(name));
@@ -195,7 +198,7 @@ void TEQForm::RefreshPresets() {
   const QString remembered = comboPreset->currentText();
   comboPreset->clear();
   for (const std::string& name : presets_.Names()) comboPreset->addItem(FromBytes(name));
-  comboPreset->insertItem(0, FromBytes(LangText("Equalizer", "101", "Alapérték")));
+  comboPreset->insertItem(0, DefaultPresetName());
   Select(FindPreset(remembered));
 }
 
@@ -207,7 +210,7 @@ void TEQForm::ApplyLanguage() {
   TranslateComponent({Label14}, "Equalizer", "105");
   for (QPushButton* button : {btnSave, btnDel, btnClose}) FitButtonWidth(button);
   // The default preset is named in the new language at once, not only at the next refresh.
-  comboPreset->setItemText(0, FromBytes(LangText("Equalizer", "101", "Alapérték")));
+  comboPreset->setItemText(0, DefaultPresetName());
   if (selected_ == 0) comboPreset->setEditText(comboPreset->itemText(0));
 }
 
