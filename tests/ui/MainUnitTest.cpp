@@ -293,8 +293,7 @@ TEST_F(MainWindowTest, DataFilesThatCannotBeReadAreReportedOnceAndKept) {
 }
 
 TEST_F(MainWindowTest, TextsAreNotClipped) {
-  temp_.Write("program/lang/enu.lng", TempFolder::Read(ORV_SOURCE_DIR "/lang/enu.lng"));
-  for (const char* language : {"", "enu"}) {
+  for (const std::string& language : InstallLanguages()) {
     temp_.Write("program/orv.ini", std::string("[Main]\r\nPlaylist=1\r\nLanguage=") + language);
     TORVMainForm& w = Create();
     for (QPushButton* button : w.findChildren<QPushButton*>()) {
