@@ -17,6 +17,7 @@
 #include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "SettingsUnit.h"
+#include "ShippedLanguages.h"
 
 namespace orv {
 namespace {
@@ -266,7 +267,7 @@ TEST_F(EqualizerWindowTest, FollowsALanguageSwitchWhileOpen) {
 // A language whose preset row needs more room widens the window; a switch to one that fits
 // the designed width gives the designed size back.
 TEST_F(EqualizerWindowTest, WidensOnlyForALanguageWhoseButtonsNeedIt) {
-  InstallLanguages();
+  testing::InstallLanguages(temp_, "program/lang/");
   temp_.Write("program/orv.ini", "[Main]\r\nLanguage=deu\r\n");
   TORVMainForm& w = Create();
   TEQForm& eq = Open(w);
@@ -283,7 +284,7 @@ TEST_F(EqualizerWindowTest, WidensOnlyForALanguageWhoseButtonsNeedIt) {
 
 // Every text fits its control and no control runs into another, in every language.
 TEST_F(EqualizerWindowTest, TextsAreNotClipped) {
-  for (const std::string& language : InstallLanguages()) {
+  for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
     temp_.Write("program/orv.ini", "[Main]\r\nLanguage=" + language);
     TORVMainForm& w = Create();
     TEQForm& eq = Open(w);

@@ -20,6 +20,7 @@
 #include "IniFile.h"
 #include "Langunit.h"
 #include "MainWindowFixture.h"
+#include "ShippedLanguages.h"
 #include "TempFolder.h"
 #include "Utils.h"
 
@@ -158,13 +159,10 @@ class FileAssocTest : public ::testing::Test {
     form_->lvTypes->topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
   }
   void UseEnglish() { UseLanguage("enu"); }
-  // The shipped language `code` ("" for the built-in one), with English beside it.
+  // The shipped language `code` ("" for the built-in one), with the other files beside it.
   void UseLanguage(const std::string& code) {
     Languages().UnloadLanguage();
-    for (const char* shipped : {"enu", "deu"}) {
-      temp_.Write("lang/" + std::string(shipped) + ".lng",
-                  TempFolder::Read(ORV_SOURCE_DIR "/lang/" + std::string(shipped) + ".lng"));
-    }
+    testing::InstallLanguages(temp_, "lang/");
     Languages().LoadLanguage(code);
   }
   // Types a text into the add dialog once it shows and presses its OK.
@@ -272,7 +270,7 @@ void ExpectButtonsFit(const QWidget& window, const std::vector<QPushButton*>& bu
 }
 
 TEST_F(FileAssocTest, TextsAreNotClippedInAnyLanguage) {
-  for (const std::string language : {"", "enu", "deu"}) {
+  for (const std::string& language : testing::InstallLanguages(temp_, "lang/")) {
     UseLanguage(language);
     TFileAssocForm& f = Make(".avi;.mov");
     f.show();

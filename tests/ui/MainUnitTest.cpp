@@ -18,6 +18,7 @@
 #include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "ResultUnit.h"
+#include "ShippedLanguages.h"
 
 namespace orv {
 namespace {
@@ -295,7 +296,7 @@ TEST_F(MainWindowTest, DataFilesThatCannotBeReadAreReportedOnceAndKept) {
 // On every media tab, each button holds its text, and no label, check box or button runs
 // into another control.
 TEST_F(MainWindowTest, TextsAreNotClipped) {
-  for (const std::string& language : InstallLanguages()) {
+  for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
     temp_.Write("program/orv.ini", "[Main]\r\nPlaylist=1\r\nLanguage=" + language);
     TORVMainForm& w = Create();
     for (int tab = 0; tab < w.tcMedia->count(); ++tab) {

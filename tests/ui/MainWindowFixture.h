@@ -9,8 +9,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -87,20 +85,6 @@ class MainWindowTest : public ::testing::Test {
     window_.reset();
   }
   std::string ProgramIni() const { return program_ + "orv.ini"; }
-  // Copies the shipped language files beside the program; gives the codes of the languages a
-  // user can choose, the built-in one ("") first.
-  std::vector<std::string> InstallLanguages() {
-    std::vector<std::string> codes;
-    for (const auto& entry : std::filesystem::directory_iterator(ORV_SOURCE_DIR "/lang")) {
-      if (entry.path().extension() != ".lng") continue;
-      temp_.Write("program/lang/" + entry.path().filename().string(),
-                  TempFolder::Read(entry.path().string()));
-      codes.push_back(entry.path().stem().string());
-    }
-    std::sort(codes.begin(), codes.end());
-    codes.insert(codes.begin(), "");
-    return codes;
-  }
 
   TempFolder temp_;
   std::string program_ = temp_.Path() + "program/";

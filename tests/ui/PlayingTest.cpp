@@ -22,6 +22,7 @@
 #include "MainWindowFixture.h"
 #include "PowerOff.h"
 #include "ResultUnit.h"
+#include "ShippedLanguages.h"
 #include "Translation.h"
 
 namespace orv {
@@ -399,7 +400,7 @@ TEST_F(MainWindowTest, TheCountdownTakesItsTextsFromTheLanguage) {
 // With the longest count, the sentence fits the label and the button its text, in every
 // language.
 TEST_F(MainWindowTest, TheCountdownsTextsFitInEveryLanguage) {
-  for (const std::string& language : InstallLanguages()) {
+  for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
     temp_.Write("program/orv.ini", "[Main]\r\nLanguage=" + language);
     Create();
     TCountdownForm form;

@@ -23,6 +23,7 @@
 #include "MainWindowFixture.h"
 #include "ResultUnit.h"
 #include "SettingsUnit.h"
+#include "ShippedLanguages.h"
 
 namespace orv {
 namespace {
@@ -739,7 +740,7 @@ void ExpectTextsFit(F& f, const std::string& language) {
 }
 
 TEST_F(SettingsWindowTest, TextsAreNotClippedOnAnyPage) {
-  for (const std::string& language : InstallLanguages()) {
+  for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
     temp_.Write("program/orv.ini", "[Main]\r\nLanguage=" + language);
     TORVMainForm& w = Create();
     w.show();

@@ -9,6 +9,7 @@
 #include "MainUnit.h"
 #include "MainWindowFixture.h"
 #include "ResultUnit.h"
+#include "ShippedLanguages.h"
 
 namespace orv {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(MainWindowTest, TheOutputCaptionComesFromTheLanguageWhenShown) {
 
 // The caption of every language fits the window's width, and the output fills the window.
 TEST_F(MainWindowTest, TheOutputWindowFitsItsCaptionInEveryLanguage) {
-  for (const std::string& language : InstallLanguages()) {
+  for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
     temp_.Write("program/orv.ini", "[Main]\r\nLanguage=" + language);
     TORVMainForm& w = Create();
     w.ActionShowResultWindow->trigger();
