@@ -3,8 +3,8 @@
 // replaces or splits in the English text.
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <regex>
+#include <set>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
