@@ -17,6 +17,7 @@
 #include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "SettingsUnit.h"
+#include "ShippedLanguages.h"
 
 namespace orv {
 namespace {
@@ -263,11 +264,28 @@ TEST_F(EqualizerWindowTest, FollowsALanguageSwitchWhileOpen) {
   EXPECT_EQ(eq.GetPresetName(), "");
 }
 
-// Every text fits its control and no control runs into another, in both languages.
+// A language whose preset row needs more room widens the window; a switch to one that fits
+// the designed width gives the designed size back.
+TEST_F(EqualizerWindowTest, WidensOnlyForALanguageWhoseButtonsNeedIt) {
+  testing::InstallLanguages(temp_, "program/lang/");
+  temp_.Write("program/orv.ini", "[Main]\r\nLanguage=deu\r\n");
+  TORVMainForm& w = Create();
+  TEQForm& eq = Open(w);
+  QApplication::processEvents();
+  EXPECT_GT(eq.width(), TEQForm::kClientWidth);
+  EXPECT_EQ(eq.height(), TEQForm::kClientHeight);
+  EXPECT_LE(eq.btnClose->geometry().right(), eq.width() - 8);
+  TSettingsForm& panel = *w.SettingsForm();
+  const int english = panel.comboLang->findText(QStringLiteral("English"));
+  panel.comboLang->setCurrentIndex(english);
+  panel.comboLang->activated(english);
+  EXPECT_EQ(eq.size(), QSize(TEQForm::kClientWidth, TEQForm::kClientHeight));
+}
+
+// Every text fits its control and no control runs into another, in every language.
 TEST_F(EqualizerWindowTest, TextsAreNotClipped) {
-  temp_.Write("program/lang/enu.lng", TempFolder::Read(ORV_SOURCE_DIR "/lang/enu.lng"));
-  for (const char* language : {"", "enu"}) {
-    temp_.Write("program/orv.ini", std::string("[Main]\r\nLanguage=") + language);
+  for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
+    temp_.Write("program/orv.ini", "[Main]\r\nLanguage=" + language);
     TORVMainForm& w = Create();
     TEQForm& eq = Open(w);
     QApplication::processEvents();

@@ -21,6 +21,7 @@
 #include "IniFile.h"
 #include "Langunit.h"
 #include "MainWindowFixture.h"
+#include "ShippedLanguages.h"
 #include "TempFolder.h"
 #include "Utils.h"
 
@@ -158,9 +159,12 @@ class FileAssocTest : public ::testing::Test {
   void Tick(int row, bool on) {
     form_->lvTypes->topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
   }
-  void UseEnglish() {
-    temp_.Write("lang/enu.lng", TempFolder::Read(ORV_SOURCE_DIR "/lang/enu.lng"));
-    Languages().LoadLanguage("enu");
+  void UseEnglish() { UseLanguage("enu"); }
+  // The shipped language `code` ("" for the built-in one), with the other files beside it.
+  void UseLanguage(const std::string& code) {
+    Languages().UnloadLanguage();
+    testing::InstallLanguages(temp_, "lang/");
+    Languages().LoadLanguage(code);
   }
   // Types a text into the add dialog once it shows and presses its OK.
   void TypeExtension(const QString& text) {
@@ -266,10 +270,9 @@ void ExpectButtonsFit(const QWidget& window, const std::vector<QPushButton*>& bu
   }
 }
 
-TEST_F(FileAssocTest, TextsAreNotClippedInHungarianOrEnglish) {
-  for (const bool english : {false, true}) {
-    const std::string language = english ? "English" : "Hungarian";
-    if (english) UseEnglish();
+TEST_F(FileAssocTest, TextsAreNotClippedInAnyLanguage) {
+  for (const std::string& language : testing::InstallLanguages(temp_, "lang/")) {
+    UseLanguage(language);
     TFileAssocForm& f = Make(".avi;.mov");
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));

@@ -18,6 +18,7 @@
 #include "IniFile.h"
 #include "MainWindowFixture.h"
 #include "ResultUnit.h"
+#include "ShippedLanguages.h"
 
 namespace orv {
 namespace {
@@ -292,28 +293,35 @@ TEST_F(MainWindowTest, DataFilesThatCannotBeReadAreReportedOnceAndKept) {
   EXPECT_TRUE(std::filesystem::is_regular_file(profile_ + "playlist.mpl"));
 }
 
+// On every media tab, each button holds its text, and no label, check box or button runs
+// into another control.
 TEST_F(MainWindowTest, TextsAreNotClipped) {
-  temp_.Write("program/lang/enu.lng", TempFolder::Read(ORV_SOURCE_DIR "/lang/enu.lng"));
-  for (const char* language : {"", "enu"}) {
-    temp_.Write("program/orv.ini", std::string("[Main]\r\nPlaylist=1\r\nLanguage=") + language);
+  for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
+    temp_.Write("program/orv.ini", "[Main]\r\nPlaylist=1\r\nLanguage=" + language);
     TORVMainForm& w = Create();
-    for (QPushButton* button : w.findChildren<QPushButton*>()) {
-      const int text_width =
-          button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
-      EXPECT_LE(text_width + 6, button->width()) << language << " " << button->text().toStdString();
-    }
-    // Each text control ends before the next control to its right on its row begins.
-    for (QWidget* child : w.findChildren<QWidget*>()) {
-      const bool text_control = qobject_cast<QLabel*>(child) || qobject_cast<QCheckBox*>(child);
-      if (text_control && child->isVisibleTo(&w)) {
-        const QRect mine = child->geometry();
+    for (int tab = 0; tab < w.tcMedia->count(); ++tab) {
+      w.tcMedia->setCurrentIndex(tab);
+      QApplication::processEvents();
+      const std::string where = "[" + language + "] tab " + std::to_string(tab) + ": ";
+      for (QWidget* child : w.findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(&w) || child->window() != &w) continue;
+        auto* button = qobject_cast<QPushButton*>(child);
+        if (!button && !qobject_cast<QLabel*>(child) && !qobject_cast<QCheckBox*>(child)) continue;
+        const std::string name = child->objectName().toStdString();
+        if (button != nullptr) {
+          const QString text = QString(button->text()).remove(QLatin1Char('&'));
+          EXPECT_LE(button->fontMetrics().horizontalAdvance(text) + 6, button->width())
+              << where << name << " is clipped";
+        }
+        // Controls of two rows may touch by a few pixels of a frame; within a row they must
+        // not overlap at all.
         for (QWidget* other :
              child->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
           if (other == child || !other->isVisibleTo(&w)) continue;
-          const QRect theirs = other->geometry();
-          if (theirs.left() > mine.left() && mine.intersects(theirs)) {
-            ADD_FAILURE() << language << ": " << child->objectName().toStdString() << " runs into "
-                          << other->objectName().toStdString();
+          const QRect shared = child->geometry().intersected(other->geometry());
+          if (!shared.isEmpty() &&
+              2 * shared.height() > std::min(child->height(), other->height())) {
+            ADD_FAILURE() << where << name << " runs into " << other->objectName().toStdString();
           }
         }
       }

@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +22,7 @@
 #include "MainWindowFixture.h"
 #include "PowerOff.h"
 #include "ResultUnit.h"
+#include "ShippedLanguages.h"
 #include "Translation.h"
 
 namespace orv {
@@ -392,6 +395,35 @@ TEST_F(MainWindowTest, TheCountdownTakesItsTextsFromTheLanguage) {
   EXPECT_EQ(form.Label()->text(),
             QStringLiteral("<p align=\"center\">Switching off in 30 seconds</p>"));
   EXPECT_EQ(form.CancelButton()->text(), QStringLiteral("Cancel"));
+}
+
+// With the longest count, the sentence fits the label and the button its text, in every
+// language.
+TEST_F(MainWindowTest, TheCountdownsTextsFitInEveryLanguage) {
+  for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
+    temp_.Write("program/orv.ini", "[Main]\r\nLanguage=" + language);
+    Create();
+    TCountdownForm form;
+    form.StartCountdown(30);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QLabel* label = form.Label();
+    EXPECT_TRUE(label->text().contains(QStringLiteral("<b>30</b>"))) << language;
+    EXPECT_LE(label->sizeHint().width(), label->width()) << language << " sentence is clipped";
+    EXPECT_LE(label->sizeHint().height(), label->height()) << language << " sentence is clipped";
+    QPushButton* cancel = form.CancelButton();
+    QStyleOptionButton option;
+    option.initFrom(cancel);
+    option.text = cancel->text();
+    const QRect room =
+        cancel->style()->subElementRect(QStyle::SE_PushButtonContents, &option, cancel);
+    EXPECT_LE(cancel->fontMetrics().size(Qt::TextShowMnemonic, cancel->text()).width(),
+              room.width())
+        << language << " button is clipped";
+    EXPECT_LE(label->geometry().bottom(), cancel->geometry().top()) << language;
+    EXPECT_TRUE(form.rect().contains(cancel->geometry())) << language;
+    Destroy();
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "MainWindowFixture.h"
 #include "ResultUnit.h"
 #include "SettingsUnit.h"
+#include "ShippedLanguages.h"
 
 namespace orv {
 namespace {
@@ -739,19 +740,20 @@ void ExpectTextsFit(F& f, const std::string& language) {
 }
 
 TEST_F(SettingsWindowTest, TextsAreNotClippedOnAnyPage) {
-  temp_.Write("program/lang/enu.lng", TempFolder::Read(ORV_SOURCE_DIR "/lang/enu.lng"));
-  for (const char* language : {"", "enu"}) {
-    temp_.Write("program/orv.ini", std::string("[Main]\r\nLanguage=") + language);
+  for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
+    temp_.Write("program/orv.ini", "[Main]\r\nLanguage=" + language);
     TORVMainForm& w = Create();
     w.show();
     F& f = Panel(w);
     ExpectTextsFit(f, language);
-    if (*language == '\0') {
-      // The same after a switch while the windows are open.
-      f.comboLang->setCurrentIndex(1);
-      f.comboLang->activated(1);
-      ASSERT_EQ(Languages().CurrentLanguage(), "enu");
-      ExpectTextsFit(f, "enu after a switch");
+    if (language.empty()) {
+      // The same after a switch to each language while the windows are open.
+      for (int entry = 1; entry < f.comboLang->count(); ++entry) {
+        f.comboLang->setCurrentIndex(entry);
+        f.comboLang->activated(entry);
+        ASSERT_EQ(Languages().CurrentLanguage(), Languages().LanguageCodes()[entry - 1]);
+        ExpectTextsFit(f, Languages().CurrentLanguage() + " after a switch");
+      }
     }
     Destroy();
   }

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Bytes.h"
 #include "HistoryCombo.h"
 #include "MainUnit.h"
 #include "MainWindowFixture.h"
 #include "ResultUnit.h"
+#include "ShippedLanguages.h"
 
 namespace orv {
 namespace {
@@ -83,6 +85,26 @@ TEST_F(MainWindowTest, TheOutputCaptionComesFromTheLanguageWhenShown) {
   w.ActionShowResultWindow->trigger();
   EXPECT_TRUE(w.ResultForm()->isVisible());
   EXPECT_EQ(w.ResultForm()->windowTitle(), QStringLiteral("MPlayer output"));
+}
+
+// The caption of every language fits the window's width, and the output fills the window.
+TEST_F(MainWindowTest, TheOutputWindowFitsItsCaptionInEveryLanguage) {
+  for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
+    temp_.Write("program/orv.ini", "[Main]\r\nLanguage=" + language);
+    TORVMainForm& w = Create();
+    w.ActionShowResultWindow->trigger();
+    TResultForm& form = *w.ResultForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QString caption = form.windowTitle();
+    const QString expected = FromBytes(Languages().LangText("ResultWindow", "100", ""));
+    EXPECT_EQ(caption, expected.isEmpty() ? QStringLiteral("MPlayer kimenet") : expected);
+    EXPECT_LT(form.fontMetrics().horizontalAdvance(caption), form.width() / 2) << language;
+    const QRect memo = form.Memo()->geometry();
+    EXPECT_TRUE(form.rect().contains(memo)) << language;
+    EXPECT_GE(memo.width(), form.width() - 20) << language;
+    EXPECT_GE(memo.height(), form.height() - 20) << language;
+    Destroy();
+  }
 }
 
 }  // namespace

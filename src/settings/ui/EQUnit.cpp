@@ -209,6 +209,14 @@ void TEQForm::ApplyLanguage() {
   TranslateComponent({btnDel}, "Equalizer", "104");
   TranslateComponent({Label14}, "Equalizer", "105");
   for (QPushButton* button : {btnSave, btnDel, btnClose}) FitButtonWidth(button);
+  // A language whose preset row does not fit the designed width widens the window just
+  // enough; every other language keeps the designed size. The preset row's layout keeps its
+  // last measure until it is invalidated itself.
+  for (int item = 0; item < layout()->count(); ++item) {
+    if (QLayout* row = layout()->itemAt(item)->layout()) row->invalidate();
+  }
+  layout()->invalidate();
+  setFixedSize(std::max(kClientWidth, layout()->minimumSize().width()), kClientHeight);
   // The default preset is named in the new language at once, not only at the next refresh.
   comboPreset->setItemText(0, DefaultPresetName());
   if (selected_ == 0) comboPreset->setEditText(comboPreset->itemText(0));
