@@ -7,11 +7,14 @@
 //     the six pages of the settings panel side by side, three to a row;
 //   screenshot filetypes LANG_FOLDER LANGUAGE(enu or empty) OUT.png
 //     the file types dialog over a made-up desktop (the real one is never asked);
+//   screenshot addextension LANG_FOLDER LANGUAGE(enu or empty) OUT.png
+//     the file types dialog's add dialog with an extension typed;
 //   screenshot equalizer LANG_FOLDER LANGUAGE(enu or empty) OUT.png
 //     the equalizer window with a few presets, one of them chosen.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "AddExtensionUnit.h"
 #include "EQUnit.h"
 #include "FileAssocUnit.h"
 #include "Langunit.h"
@@ -172,6 +176,19 @@ int FileTypesPicture(char* argv[]) {
   return form.grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
 }
 
+int AddExtensionPicture(char* argv[]) {
+  QTemporaryDir program;
+  CopyLanguages(argv[2], program);
+  orv::Languages().SetProgramFolder(program.path().toStdString() + "/");
+  if (*argv[3] != '\0') orv::Languages().LoadLanguage(argv[3]);
+  orv::TAddExtensionForm form;
+  form.ApplyLanguage();
+  form.edExt->setText(QStringLiteral("mkv"));
+  form.show();
+  QTest::qWait(300);
+  return form.grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
+}
+
 int EqualizerPicture(char* argv[]) {
   QTemporaryDir program;
   const std::string folder = program.path().toStdString() + "/";
@@ -200,6 +217,7 @@ int main(int argc, char* argv[]) {
   if (argc == 5 && QByteArray(argv[1]) == "settings") return SettingsPicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "filetypes") return FileTypesPicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "equalizer") return EqualizerPicture(argv);
+  if (argc == 5 && QByteArray(argv[1]) == "addextension") return AddExtensionPicture(argv);
   if (argc == 5) return MainWindowPicture(argv);
   return 2;
 }
