@@ -10,6 +10,7 @@ ORV_PACKAGES=(
   xvfb xauth x11-utils libx11-dev openbox xdotool
   libfontconfig-dev fonts-dejavu-core
   xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils
+  dpkg-dev file lintian appstream man-db
   clang libclang-rt-14-dev
 )
 

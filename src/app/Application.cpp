@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QSocketNotifier>
 
 #include <clocale>
@@ -98,6 +99,16 @@ orv::SettingsPanelServices SystemSettingsServices(const std::string& program_fol
   return services;
 }
 
+// The program's icon, built into the library so that a copy of the program folder anywhere
+// shows it too.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/orvane-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int OrvRunApplication(int argc, char* argv[]) {
@@ -108,6 +119,9 @@ extern "C" __attribute__((visibility("default"))) int OrvRunApplication(int argc
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Orvane"));
   QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
+  QApplication::setWindowIcon(ProgramIcon());
+  // Lets a Wayland desktop match the window to the installed entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
 
   orv::DBusScreenSaver screen_saver;
   orv::LogindPowerOff power_off;  // the only place the real power-off is made

@@ -11,6 +11,7 @@
 
 #include "FileIo.h"
 #include "IniFile.h"
+#include "MediaTypes.h"
 #include "MimeAppsList.h"
 #include "Subprocess.h"
 #include "Text.h"
@@ -21,28 +22,6 @@ namespace {
 constexpr char kSavedSection[] = "Previous";
 constexpr char kCreatedSection[] = "Created";
 constexpr char kDesktopEntryGroup[] = "Desktop Entry";
-
-// The media types orvane.desktop announces besides the one it is first written for.
-constexpr const char* kMediaTypes[] = {
-    "video/x-msvideo",
-    "video/mpeg",
-    "video/x-ms-wmv",
-    "video/x-ms-asf",
-    "application/vnd.ms-asf",
-    "video/quicktime",
-    "application/vnd.rn-realmedia",
-    "application/vnd.rn-realmedia-vbr",
-    "video/mp4",
-    "video/x-matroska",
-    "video/webm",
-    "video/ogg",
-    "video/x-flv",
-    "video/3gpp",
-    "audio/mpeg",
-    "audio/x-wav",
-    "audio/ogg",
-    "audio/flac",
-};
 
 // A read error as a status: never 0 or kAssociationNotFound, which mean something else.
 int ReadStatus(int error) {

@@ -65,6 +65,28 @@ TEST_P(ProgramTest, ASignalClosesTheWindowAndSavesEverything) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
+// Installed, the command is a relative link into the program folder: the program still
+// reads and writes the files of the folder it really lies in, not of the link's.
+TEST_F(ProgramFolderTest, StartedThroughALinkItKeepsToItsOwnFolder) {
+  fs::create_directories(temp_.Path() + "bin");
+  fs::create_symlink("../program/orv", temp_.Path() + "bin/orv");
+  temp_.Write("program/orv.ini", "[Audio]\r\nVolume=77\r\n");
+  int error = 0;
+  auto program = Subprocess::Start({temp_.Path() + "bin/orv", {}, temp_.Path(), 0}, &error);
+  ASSERT_NE(program, nullptr) << error;
+  ASSERT_TRUE(CatchesSignal(program->pid(), SIGTERM));
+  program->Signal(SIGTERM);
+  const std::optional<int> code = program->Wait(15000);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0);
+
+  const IniFile saved(program_ + "orv.ini");
+  EXPECT_EQ(saved.Value("Audio", "Volume"), "77");
+  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_FALSE(fs::exists(temp_.Path() + "bin/orv.ini"));
+  EXPECT_FALSE(fs::exists(temp_.Path() + "orv.ini"));
+}
+
 // Start-up ends in an error box that waits for OK: a file that does not exist with the start
 // switch, or a default playlist that cannot be read (a socket, which nobody can read, not
 // even root).

@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "FileIo.h"
+#include "MediaTypes.h"
+#include "MimeAppsList.h"
 #include "TempFolder.h"
 
 namespace orv {
 namespace {
 
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using testing::TempFolder;
 namespace fs = std::filesystem;
@@ -424,9 +427,12 @@ class DesktopToolsTest : public DesktopAssociationsTest {
     environment_.desktops = {"X-Generic"};
   }
 
+  // The search path of the tools' run.
+  std::string tool_path_ = "/usr/bin:/bin";
+
   // The tool's output, run with nothing of this process's environment but PATH.
   std::string Run(const std::string& arguments) const {
-    const std::string command = "env -i PATH=/usr/bin:/bin HOME=" + folder_.Path() + "home" +
+    const std::string command = "env -i PATH=" + tool_path_ + " HOME=" + folder_.Path() + "home" +
                                 " XDG_CONFIG_HOME=" + environment_.config_home +
                                 " XDG_CONFIG_DIRS=" + environment_.config_dirs.front() +
                                 " XDG_DATA_HOME=" + environment_.data_home +
@@ -522,6 +528,37 @@ TEST_F(DesktopToolsTest, TheDesktopStartsTheProgramWhateverItsPath) {
     for (int i = 0; i < 100 && TempFolder::Read(log).empty(); ++i) ::usleep(20000);
     EXPECT_EQ(TempFolder::Read(log), environment_.program_path + "|/media/a.avi|");
   }
+}
+
+// The entry the package installs, made at build time from the same list of media types.
+TEST(InstalledDesktopEntryTest, AnnouncesTheTypesTheProgramWritesItself) {
+  const std::optional<MimeAppsList> installed =
+      MimeAppsList::Parse(TempFolder::Read(ORV_INSTALLED_DESKTOP_ENTRY));
+  ASSERT_TRUE(installed);
+  const std::vector<std::string> types(std::begin(kMediaTypes), std::end(kMediaTypes));
+  EXPECT_THAT(installed->Entries("Desktop Entry", "MimeType"), ElementsAreArray(types));
+  const std::optional<MimeAppsList> own = MimeAppsList::Parse(OrvaneDesktopEntry("/o/orv", types));
+  ASSERT_TRUE(own);
+  EXPECT_EQ(installed->Entries("Desktop Entry", "MimeType"),
+            own->Entries("Desktop Entry", "MimeType"));
+  EXPECT_EQ(installed->Line("Desktop Entry", "Exec"), "Exec=orv %F");
+  EXPECT_EQ(installed->Line("Desktop Entry", "Icon"), "Icon=orvane");
+}
+
+// Installed in a data folder, the entry is the one associating uses, and the desktop's tools
+// take it for the default.
+TEST_F(DesktopToolsTest, TheInstalledEntryServesTheAssociations) {
+  Write("share/applications/orvane.desktop", TempFolder::Read(ORV_INSTALLED_DESKTOP_ENTRY));
+  // Its Exec line names the program alone, which the desktop finds on the path.
+  tool_path_ = folder_.Path() + "bin:/usr/bin:/bin";
+  DesktopFileAssociations associations = Associations();
+  ASSERT_EQ(associations.Associate(".avi"), 0);
+  EXPECT_FALSE(PathExists(associations.OwnDesktopEntryPath()));
+  FileHandler handler;
+  ASSERT_EQ(associations.GetCurrentHandler(".avi", handler), 0);
+  EXPECT_EQ(handler.program, "Orvane");
+  EXPECT_EQ(handler.command, "orv %F");
+  EXPECT_ALL_SAY(Query(associations), "orvane.desktop");
 }
 
 }  // namespace
