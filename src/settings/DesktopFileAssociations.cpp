@@ -60,17 +60,25 @@ ReadList ReadMimeAppsList(const std::string& path) {
   return result;
 }
 
-// What an edit starts from: the user's list and the program's record of the lines it
-// replaced. A record that exists but cannot be read fails the edit, rather than reading as
-// empty and losing the lines it keeps.
+// What an edit starts from: the extension's type, the user's list and the program's record
+// of the lines it replaced. A record that exists but cannot be read fails the edit, rather
+// than reading as empty and losing the lines it keeps.
 struct Edit {
   int status = 0;
+  MimeTypeInfo type;
   ReadList user;
   IniFile saved;
 };
 
-Edit BeginEdit(const std::string& list_path, const std::string& saved_path) {
+Edit BeginEdit(const MimeTypeLookup& mime_types, const std::string& ext,
+               const std::string& list_path, const std::string& saved_path) {
   Edit edit;
+  const std::optional<MimeTypeInfo> type = mime_types(ext);
+  if (!type) {
+    edit.status = kAssociationNotFound;
+    return edit;
+  }
+  edit.type = *type;
   edit.user = ReadMimeAppsList(list_path);
   edit.status = edit.user.status;
   if (edit.status != 0) return edit;
@@ -260,22 +268,20 @@ int DesktopFileAssociations::EnsureDesktopEntry(const std::string& mime_type) {
 }
 
 int DesktopFileAssociations::Associate(const std::string& ext) {
-  const std::optional<MimeTypeInfo> type = mime_types_(ext);
-  if (!type) return kAssociationNotFound;
-  Edit edit = BeginEdit(UserListPath(), SavedLinesPath());
+  Edit edit = BeginEdit(mime_types_, ext, UserListPath(), SavedLinesPath());
   if (edit.status != 0) return edit.status;
+  const std::string& type = edit.type.name;
   ReadList& user = edit.user;
   IniFile& saved = edit.saved;
 
-  int status = EnsureDesktopEntry(type->name);
+  int status = EnsureDesktopEntry(type);
   if (status != 0) return status;
-  const std::optional<std::string> current = user.list.Line(kDefaultApplications, type->name);
+  const std::optional<std::string> current = user.list.Line(kDefaultApplications, type);
   // Keeping our own line as "the previous one" would make Unassociate a no-op.
   if (IsOurs(current)) return 0;
 
-  if (!saved.WriteString(kSavedSection, type->name, current.value_or(""))) return kMalformedFile;
-  if (user.list.SetLine(kDefaultApplications, type->name,
-                        type->name + "=" + kOrvaneDesktopId + ";")) {
+  if (!saved.WriteString(kSavedSection, type, current.value_or(""))) return kMalformedFile;
+  if (user.list.SetLine(kDefaultApplications, type, type + "=" + kOrvaneDesktopId + ";")) {
     saved.WriteString(kCreatedSection, "Group", "1");
   }
   if (user.missing) saved.WriteString(kCreatedSection, "File", "1");
@@ -286,21 +292,20 @@ int DesktopFileAssociations::Associate(const std::string& ext) {
 }
 
 int DesktopFileAssociations::Unassociate(const std::string& ext) {
-  const std::optional<MimeTypeInfo> type = mime_types_(ext);
-  if (!type) return kAssociationNotFound;
-  Edit edit = BeginEdit(UserListPath(), SavedLinesPath());
+  Edit edit = BeginEdit(mime_types_, ext, UserListPath(), SavedLinesPath());
   if (edit.status != 0) return edit.status;
+  const std::string& type = edit.type.name;
   ReadList& user = edit.user;
   IniFile& saved = edit.saved;
-  const std::optional<std::string> previous = saved.Value(kSavedSection, type->name);
+  const std::optional<std::string> previous = saved.Value(kSavedSection, type);
 
   bool saved_changed = false;
   // A default the user chose since Associate is theirs: only our own line is taken back.
-  if (IsOurs(user.list.Line(kDefaultApplications, type->name))) {
+  if (IsOurs(user.list.Line(kDefaultApplications, type))) {
     if (previous && !previous->empty()) {
-      user.list.SetLine(kDefaultApplications, type->name, *previous);
+      user.list.SetLine(kDefaultApplications, type, *previous);
     } else {
-      user.list.RemoveLine(kDefaultApplications, type->name);
+      user.list.RemoveLine(kDefaultApplications, type);
       if (saved.ReadBool(kCreatedSection, "Group", false) &&
           user.list.GroupIsEmpty(kDefaultApplications)) {
         user.list.RemoveEmptyGroup(kDefaultApplications);
@@ -318,7 +323,7 @@ int DesktopFileAssociations::Unassociate(const std::string& ext) {
     }
   }
   if (previous) {
-    EraseKey(saved, kSavedSection, type->name);
+    EraseKey(saved, kSavedSection, type);
     saved_changed = true;
   }
   return saved_changed ? saved.UpdateFile() : 0;

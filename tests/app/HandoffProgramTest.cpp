@@ -30,6 +30,8 @@ using testing::TempFolder;
 using Strings = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using testing::Plays;
+using testing::WaitFor;
 
 constexpr uid_t kNobody = 65534;
 
@@ -225,25 +227,6 @@ TEST_F(HandoffProgramTest, WithOneInstanceOffTheSecondStartRunsItsOwnWindow) {
   ASSERT_TRUE(CatchesSignal(second->pid(), SIGTERM));
   EXPECT_FALSE(second->Wait(500).has_value());
   EXPECT_EQ(Close(*second).Value("Main", "LastFile"), "/m/a.avi");
-}
-
-// The logged player runs that played `file`.
-int Plays(const std::string& log, const std::string& file) {
-  std::ifstream in(log);
-  int count = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find(file) != std::string::npos) ++count;
-  }
-  return count;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 TEST_F(HandoffProgramTest, APlayingCopyStopsAndPlaysTheHandedFileOnceThePlayerHasEnded) {

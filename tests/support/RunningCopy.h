@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -23,6 +24,26 @@
 #include "HandoffChannel.h"
 
 namespace orv::testing {
+
+// How often the stand-in player's log (FAKE_PLAYER_LOG) shows a run that played `file`.
+inline int Plays(const std::string& log, const std::string& file) {
+  std::ifstream in(log);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(file) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+// Polls `done` until it holds or `ms` have passed; whether it held.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 // Whether a copy answers the hand-off query on `socket_path`. A copy answers only once its
 // window has made itself, so an answer means the window is up.
