@@ -1,14 +1,18 @@
-// The process entry of Orvane. A second start hands its command line to the copy that
-// already runs and ends; only otherwise is the Qt application loaded, from its library, so
-// that the hand-off pays for no toolkit at all.
+// The process entry of Orvane. `--version` and `--help` are answered here and nowhere else;
+// a second start hands its command line to the copy that already runs and ends; only
+// otherwise is the Qt application loaded, from its library, so that the hand-off pays for no
+// toolkit at all.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Files.h"
@@ -18,6 +22,54 @@
 #include "ProgramFolder.h"
 
 namespace {
+
+constexpr char kVersionText[] = "Orvane " ORV_VERSION "\n";
+
+constexpr char kUsageText[] =
+    "Usage: orv [FILE] [-start]\n"
+    "       orv --version | --help\n"
+    "\n"
+    "Orvane " ORV_VERSION
+    ", a graphical front end for the MPlayer media player.\n"
+    "\n"
+    "  FILE       a media file or stream address, shown in the main window ready to\n"
+    "             play; or a playlist file: .mpl replaces the playlist, .m3u adds to\n"
+    "             it. The first argument is the file; later ones are not opened.\n"
+    "  -start     play at once; also /start, in any case (-START). Without it the\n"
+    "             window plays at once only with \"Play files from the command line\"\n"
+    "             ticked in the settings.\n"
+    "  --version  print the version and end.\n"
+    "  --help     print this text and end.\n"
+    "\n"
+    "With \"Only one copy at a time\" ticked (the default), a start while Orvane\n"
+    "already runs gives its files to that window and ends; two or more media files\n"
+    "then replace its playlist. There every argument that begins with \"-\", or is\n"
+    "\"/\" and letters only, counts as a switch and is dropped.\n"
+    "\n"
+    "To open a file whose name begins with \"-\", such as one named --version or\n"
+    "--help, give it with its folder: orv ./--version\n"
+    "\n"
+    "Qt's own options (for example -platform NAME, -style NAME) are taken by Qt.\n";
+
+// The text `--version` or `--help` asks for; only either alone on the command line does,
+// so that every other command line keeps its meaning (a file of that name is "./--version").
+std::optional<std::string_view> RequestedInformation(int argc, char* argv[]) {
+  if (argc != 2) return std::nullopt;
+  const std::string_view argument = argv[1];
+  if (argument == "--version") return kVersionText;
+  if (argument == "--help") return kUsageText;
+  return std::nullopt;
+}
+
+// Prints `text` to standard output; the exit code. A text that did not arrive whole is a
+// failure, so that a script reading it is not told otherwise.
+int Print(std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return 0;
+  }
+  std::fprintf(stderr, "orv: cannot write to standard output: %s\n", std::strerror(errno));
+  return 1;
+}
 
 // How long a second start waits for each answer of a running copy before it starts on its
 // own: a copy that hangs must not hang every later start.
@@ -59,6 +111,8 @@ Entry LoadApplication() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before the hand-off: a running copy would take these for switches and do nothing.
+  if (const auto text = RequestedInformation(argc, argv)) return Print(*text);
   if (HandedOff(argc, argv)) return 0;
   const Entry entry = LoadApplication();
   return entry != nullptr ? entry(argc, argv) : 1;
