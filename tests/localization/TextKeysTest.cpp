@@ -166,10 +166,22 @@ TEST_P(LanguageFileTest, IsStoredAsUtf8WithCrLf) {
       EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare CR at " << i;
     }
   }
-  const std::regex utf8(
-      "([\\x00-\\x7F]|[\\xC2-\\xDF][\\x80-\\xBF]|[\\xE0-\\xEF][\\x80-\\xBF]{2}|"
-      "[\\xF0-\\xF4][\\x80-\\xBF]{3})*");
-  EXPECT_TRUE(std::regex_match(bytes, utf8)) << "not UTF-8";
+  // Each lead byte and its continuation bytes, walked by hand: a pattern over the whole file
+  // recurses once per character and runs out of stack on a long file.
+  for (size_t i = 0; i < bytes.size();) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const size_t length = byte < 0x80                    ? 1
+                          : byte >= 0xC2 && byte <= 0xDF ? 2
+                          : byte >= 0xE0 && byte <= 0xEF ? 3
+                          : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                         : 0;
+    ASSERT_NE(length, 0u) << "not UTF-8 at " << i;
+    ASSERT_LE(i + length, bytes.size()) << "not UTF-8 at " << i;
+    for (size_t k = 1; k < length; ++k) {
+      ASSERT_EQ(static_cast<unsigned char>(bytes[i + k]) & 0xC0, 0x80) << "not UTF-8 at " << i;
+    }
+    i += length;
+  }
 }
 
 // What the program replaces, splits or links in a text must survive its translation.
