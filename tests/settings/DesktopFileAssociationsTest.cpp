@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ChildRun.h"
 #include "FileIo.h"
 #include "MediaTypes.h"
 #include "MimeAppsList.h"
@@ -438,14 +439,7 @@ class DesktopToolsTest : public DesktopAssociationsTest {
                                 " XDG_DATA_HOME=" + environment_.data_home +
                                 " XDG_DATA_DIRS=" + environment_.data_dirs.front() +
                                 " XDG_CURRENT_DESKTOP=X-Generic " + arguments + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[512];
-      size_t read;
-      while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-      ::pclose(pipe);
-    }
-    return output;
+    return testing::ShellOutput(command);
   }
 
   // The default's id as xdg-mime and gio see it ("" for none), and as this backend does.

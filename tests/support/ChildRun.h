@@ -3,6 +3,8 @@
 // unreadable or read-only file must not run as root).
 #pragma once
 
+#include <cstdio>
+
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
@@ -64,6 +66,18 @@ inline void GiveToUnprivilegedUser(const std::string& path) {
 inline bool MakeZeroDevice(const std::string& path) {
   if (::geteuid() == 0) return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
   return ::symlink("/dev/zero", path.c_str()) == 0;
+}
+
+// The standard output of a shell command line (a desktop tool, say); empty when it cannot run.
+inline std::string ShellOutput(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    ::pclose(pipe);
+  }
+  return output;
 }
 
 // Runs `body` in a child process, as the unprivileged user when `unprivileged`, and returns
