@@ -15,10 +15,13 @@ namespace orv {
 
 CaptureResult RunAndCapture(const std::string& program, std::string_view arguments_text,
                             const std::string& folder, const QuestionLimit& limit) {
+  return RunAndCapture({program, SplitArguments(arguments_text), folder, 0}, limit);
+}
+
+CaptureResult RunAndCapture(const SubprocessSpec& command, const QuestionLimit& limit) {
   using Clock = std::chrono::steady_clock;
   CaptureResult result;
-  const std::unique_ptr<Subprocess> child =
-      Subprocess::Start({program, SplitArguments(arguments_text), folder, 0}, &result.error);
+  const std::unique_ptr<Subprocess> child = Subprocess::Start(command, &result.error);
   if (!child) return result;
   result.started = true;
   const auto deadline = Clock::now() + limit.time;

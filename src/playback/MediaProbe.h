@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Subprocess.h"
 
 namespace orv {
 
@@ -28,10 +29,13 @@ struct CaptureResult {
   std::string text;       // what it printed, also when it did not answer in time
 };
 
-// Runs `program` with the arguments of `arguments_text` (split by the player's rules) in
-// `folder`, and returns everything it printed on standard output and standard error until
-// it ended, the time ran out or the caller called it off. Whatever is left of the program
-// and of everything it started is then killed, so no question leaves a process behind.
+// Runs `command` and returns everything it printed on standard output and standard error
+// until it ended, the time ran out or the caller called it off. Whatever is left of the
+// program and of everything it started is then killed, so no question leaves a process
+// behind.
+CaptureResult RunAndCapture(const SubprocessSpec& command, const QuestionLimit& limit = {});
+// The same for `program` with the arguments of `arguments_text` (split by the player's rules)
+// in `folder`.
 CaptureResult RunAndCapture(const std::string& program, std::string_view arguments_text,
                             const std::string& folder, const QuestionLimit& limit = {});
 

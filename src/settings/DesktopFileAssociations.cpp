@@ -1,6 +1,5 @@
 #include "DesktopFileAssociations.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,9 +10,9 @@
 
 #include "FileIo.h"
 #include "IniFile.h"
+#include "MediaProbe.h"
 #include "MediaTypes.h"
 #include "MimeAppsList.h"
-#include "Subprocess.h"
 #include "Text.h"
 
 namespace orv {
@@ -341,30 +340,9 @@ void DesktopFileAssociations::NotifyAssociationsChanged() {
     }
   }
   if (program.empty()) return;
-  SubprocessSpec spec;
-  spec.program = program;
-  spec.arguments = {folder};
-  int error = 0;
-  const std::unique_ptr<Subprocess> process = Subprocess::Start(spec, &error);
-  if (!process) return;
-  // Its output is not wanted, but a full pipe must not hold it up.
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(environment_.notify_timeout_ms);
-  char buffer[4096];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
-    if (left <= 0) break;
-    pollfd output{process->output(), POLLIN, 0};
-    if (::poll(&output, 1, static_cast<int>(left)) <= 0) break;
-    if (::read(process->output(), buffer, sizeof buffer) <= 0) break;
-  }
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
-  // One that overruns its time is ended with its process group when `process` goes.
-  process->Wait(static_cast<int>(std::max<long long>(left, 0)));
+  // Its output is not wanted; one that overruns its time is ended with its process group.
+  RunAndCapture({program, {folder}, {}, 0},
+                {std::chrono::milliseconds(environment_.notify_timeout_ms), {}});
 }
 
 }  // namespace orv
