@@ -22,7 +22,7 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(ZLIB_USE_STATIC_LIBS ON)
 
-find_program(ORV_WINE NAMES wine64 wine)
+find_program(ORV_WINE NAMES wine wine64 HINTS /usr/lib/wine)
 if(ORV_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORV_WINE})
 endif()

@@ -12,6 +12,8 @@ ORV_PACKAGES=(
   xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils
   dpkg-dev file lintian appstream man-db
   clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+  wine wine64
 )
 
 orv_install_missing() {
