@@ -267,6 +267,39 @@ TEST(PlayerProcessTest, StopReports255AndForcesAPlayerThatIgnoresIt) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+TEST(SubprocessTest, TerminateEndsTheChildAndWakeEndsAWait) {
+  int error = 0;
+  std::unique_ptr<Subprocess> child =
+      Subprocess::Start({FAKE_PLAYER, {"out:up\\n", "sleep:20000"}, ""}, &error);
+  ASSERT_NE(child, nullptr) << error;
+  std::string output;
+  while (output.empty() && child->Await(5000, false, output)) {
+  }
+  EXPECT_EQ(output, "up\n");
+  // Nothing more comes: only the wake from another thread ends this wait.
+  std::thread waker([&] {
+    std::this_thread::sleep_for(100ms);
+    child->Wake();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(child->Await(10000, false, output));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  waker.join();
+  EXPECT_FALSE(child->Ended().has_value());
+
+  child->Terminate();
+#ifdef _WIN32
+  constexpr int kTerminated = 255;
+#else
+  constexpr int kTerminated = 128 + SIGTERM;
+#endif
+  EXPECT_EQ(child->Wait(5000), kTerminated);
+  EXPECT_EQ(child->Ended(), kTerminated);
+  while (child->Await(5000, false, output)) {
+  }
+  EXPECT_EQ(output, "up\n");
+}
+
 // The stand-in starts a child of its own that shares its output, as a player's helper
 // might, and both log their ids.
 class PlayerWithChildTest : public ::testing::Test {
