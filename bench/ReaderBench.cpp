@@ -43,7 +43,7 @@ class CountingSink : public orv::PlayerOutputSink {
 };
 
 orv::SubprocessSpec LinesCommand(const char* fake) {
-  return {fake, {"lines:" + std::to_string(kLines)}, "/", 0};
+  return {fake, {"lines:" + std::to_string(kLines)}, "/"};
 }
 
 double PlayerSeconds(const char* fake) {
@@ -66,9 +66,11 @@ double PlainSeconds(const char* fake) {
   auto child = orv::Subprocess::Start(LinesCommand(fake), &error);
   if (!child) std::exit(1);
   long lines = 0;
-  char buffer[65536];
-  for (ssize_t got; (got = ::read(child->output(), buffer, sizeof buffer)) > 0;) {
-    lines += std::count(buffer, buffer + got, '\n');
+  std::string output;
+  for (bool open = true; open;) {
+    open = child->Await(-1, false, output);
+    lines += std::count(output.begin(), output.end(), '\n');
+    output.clear();
   }
   child->Wait(-1);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

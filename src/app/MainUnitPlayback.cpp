@@ -95,7 +95,7 @@ void TORVMainForm::FinishStart(PreparedStart prepared) {
   PlayerProcess::StartResult started;
   if (!player.empty()) {
     started = PlayerProcess::Start(
-        {player, prepared.arguments.arguments, folder, PriorityNice(options_.mplayer_priority)},
+        {player, prepared.arguments.arguments, folder, PriorityAt(options_.mplayer_priority)},
         *this);
     error = started.error;
   }

@@ -1,72 +1,92 @@
 // A child process with its standard input on a silent pipe and its standard output and
 // standard error merged into one pipe that the parent reads. No shell is involved: the
-// program receives exactly the given arguments. The child leads a process group of its own,
-// so whatever it starts in turn can be ended with it.
+// program receives exactly the given arguments. Whatever the child starts in turn belongs to
+// it (a process group on POSIX, a job object on Windows), so it can be ended with it.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace orv {
 
+// The scheduling priority the child starts at, in the order of the settings' positions 0..4.
+// POSIX takes nice values 19, 10, 0, -5, -10; Windows the priority classes of the same names.
+enum class ProcessPriority { kIdle, kBelowNormal, kNormal, kAboveNormal, kHigh };
+
+// The priority of a settings position; a position outside 0..4 is normal.
+inline ProcessPriority PriorityAt(int position) {
+  return position >= 0 && position <= 4 ? static_cast<ProcessPriority>(position)
+                                        : ProcessPriority::kNormal;
+}
+
 struct SubprocessSpec {
-  std::string program;                 // a path; it is not searched on PATH
+  std::string program;                 // a path (UTF-8); it is not searched on PATH
   std::vector<std::string> arguments;  // without the program name
   std::string working_folder;          // empty: the parent's
-  int nice = 0;  // the child starts with it; a raise the system refuses leaves it at 0
+  // Where the system refuses a raise, the child starts at normal priority.
+  ProcessPriority priority = ProcessPriority::kNormal;
 };
+
+// The file name of a program as this system writes it: "mplayer" here, "mplayer.exe" on
+// Windows.
+std::string ProgramFileName(const std::string& name);
+// The folders of the PATH variable in their order, each with its trailing delimiter.
+std::vector<std::string> ProgramSearchFolders();
+// Whether `path` names a file that this system can start as a program.
+bool IsProgramFile(const std::string& path);
 
 // Which step of a start failed.
 enum class StartStage { kOutputPipe, kInputPipe, kProcess };
 
+// A process id, for logs and tests.
+using ProcessId = std::int64_t;
+
 class Subprocess {
  public:
-  // Starts the program. On failure returns nullptr and sets `error` to the errno value and
-  // `stage` (when given) to the step that failed.
+  // Starts the program. On failure returns nullptr and sets `error` to the system's error
+  // code (errno on POSIX, GetLastError on Windows) and `stage` (when given) to the step that
+  // failed.
   static std::unique_ptr<Subprocess> Start(const SubprocessSpec& command, int* error,
                                            StartStage* stage = nullptr);
 
-  // Kills what is left of the child's process group (SIGKILL) and reaps the child.
+  // Kills whatever is left of the child and what it started, and reaps the child.
   ~Subprocess();
   Subprocess(const Subprocess&) = delete;
   Subprocess& operator=(const Subprocess&) = delete;
 
-  pid_t pid() const { return pid_; }
-  // The read end of the output pipe, owned by this object.
-  int output() const { return output_; }
+  ProcessId id() const;
 
-  // A descriptor that becomes readable when the child has ended; -1 where the system has
-  // none (then poll `Ended` now and then).
-  int exit_fd() const { return pidfd_; }
+  // Waits up to `timeout_ms` (-1: without limit) until output can be read, the output has
+  // closed, another thread called Wake, or (with `until_end`) the child has ended; it may
+  // also return early now and then. Appends the output that came to `output` and returns
+  // whether the output is still open. Only one thread reads.
+  bool Await(int timeout_ms, bool until_end, std::string& output);
+  // Ends the current or next Await early. Any thread may call it.
+  void Wake();
 
-  // Waits up to `timeout_ms` (-1: without limit) for the child to end; then reaps it and
-  // returns its exit code: the exit status, or 128 + N for a child killed by signal N.
+  // Waits up to `timeout_ms` (-1: without limit) for the child to end; then returns its exit
+  // code: the exit status, or on POSIX 128 + N for a child killed by signal N.
   std::optional<int> Wait(int timeout_ms);
 
-  // The exit code once the child has ended, without reaping it: until it is reaped its
-  // process group id stays reserved, so signals to the group reach no stranger.
+  // The exit code once the child has ended. On POSIX the child is not reaped yet: until it is,
+  // its process group id stays reserved, so Terminate and Kill reach no stranger.
   std::optional<int> Ended();
 
-  // Sends a signal to the child unless it has already been reaped.
-  void Signal(int signal);
-  // Sends a signal to every process left in the child's group.
-  void SignalGroup(int signal);
+  // Asks the child and what it started to end: SIGTERM to the process group on POSIX; on
+  // Windows the job is ended at once, with exit code 255.
+  void Terminate();
+  // Ends the child and what it started without asking: SIGKILL to the group, or the job.
+  void Kill();
 
  private:
-  Subprocess(pid_t pid, int output, int input, int pidfd);
+  struct System;  // the system's handles, in the platform's own file
 
-  pid_t pid_;
-  int output_;  // read end of stdout+stderr
-  int input_;   // write end of stdin, never written
-  int pidfd_;   // -1 where the system has no process descriptors
-  std::mutex mutex_;
-  bool reaped_ = false;
-  int exit_code_ = 255;  // once reaped
+  explicit Subprocess(std::unique_ptr<System> system);
+
+  std::unique_ptr<System> system_;
 };
 
 }  // namespace orv

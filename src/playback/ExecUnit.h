@@ -35,16 +35,13 @@ class PlayerOutputSink {
   virtual void OnPlayerExited(int exit_code) = 0;
 };
 
-// The nice value of a priority position: idle, below normal, normal, above normal, high.
-int PriorityNice(int position);
-
 inline constexpr int kStoppedExitCode = 255;
 
 class PlayerProcess {
  public:
   struct StartResult {
     std::unique_ptr<PlayerProcess> player;
-    int error = 0;                            // errno value when the player could not be started
+    int error = 0;  // the system's error code when the player could not be started
     StartStage stage = StartStage::kProcess;  // the step that failed
   };
   // Starts the player and its reader at once. The sink must outlive the player object.
@@ -62,29 +59,24 @@ class PlayerProcess {
   PlayerProcess(const PlayerProcess&) = delete;
   PlayerProcess& operator=(const PlayerProcess&) = delete;
 
-  // Asks the player's process group to end (SIGTERM), and forces it (SIGKILL) after the
-  // grace. Its end is then reported with exit code 255, whatever the player returns.
+  // Asks the player and what it started to end, and forces them after the grace. Its end is
+  // then reported with exit code 255, whatever the player returns.
   void Stop();
 
-  pid_t pid() const { return child_->pid(); }
+  ProcessId id() const { return child_->id(); }
 
  private:
-  PlayerProcess(std::unique_ptr<Subprocess> child, PlayerOutputSink& sink, int wake_read,
-                int wake_write);
+  PlayerProcess(std::unique_ptr<Subprocess> child, PlayerOutputSink& sink);
   // The reader thread's body.
   void TExecThread();
-  // Interrupts the reader's wait, so it looks at the stop state again.
-  void WakeReader();
 
   std::unique_ptr<Subprocess> child_;
   PlayerOutputSink& sink_;
-  int wake_read_;
-  int wake_write_;
   std::mutex mutex_;
   std::condition_variable finished_changed_;
   bool stop_requested_ = false;
   bool closing_ = false;  // the owner goes: the reader reports the end without reading on
-  std::chrono::steady_clock::time_point kill_at_;  // when a stop turns into SIGKILL
+  std::chrono::steady_clock::time_point kill_at_;  // when a stop turns into a kill
   bool finished_ = false;                          // the reader has reported the end
   std::thread reader_;
 };

@@ -1,10 +1,6 @@
 #include "MediaProbe.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "ArgumentSplit.h"
 #include "Subprocess.h"
@@ -15,7 +11,7 @@ namespace orv {
 
 CaptureResult RunAndCapture(const std::string& program, std::string_view arguments_text,
                             const std::string& folder, const QuestionLimit& limit) {
-  return RunAndCapture({program, SplitArguments(arguments_text), folder, 0}, limit);
+  return RunAndCapture({program, SplitArguments(arguments_text), folder}, limit);
 }
 
 CaptureResult RunAndCapture(const SubprocessSpec& command, const QuestionLimit& limit) {
@@ -36,23 +32,10 @@ CaptureResult RunAndCapture(const SubprocessSpec& command, const QuestionLimit& 
     if (left <= Clock::duration::zero()) break;
     const auto slice =
         std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(left, kSlice));
-    pollfd watched[2];
-    nfds_t count = 0;
-    if (output_open) watched[count++] = {child->output(), POLLIN, 0};
-    if (!ended && child->exit_fd() >= 0) watched[count++] = {child->exit_fd(), POLLIN, 0};
-    if (::poll(watched, count, static_cast<int>(slice.count())) <= 0) continue;
-    if (output_open && watched[0].revents != 0) {
-      char buffer[4096];
-      const ssize_t got = ::read(child->output(), buffer, sizeof buffer);
-      if (got > 0) {
-        result.text.append(buffer, static_cast<size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        output_open = false;  // a read error ends the reading; what came so far counts
-      }
-    }
+    output_open = child->Await(static_cast<int>(slice.count()), !ended, result.text);
   }
   result.answered = ended && !output_open;
-  return result;  // the child's group goes with it
+  return result;  // whatever is left of the child goes with it
 }
 
 std::vector<std::string> ParseIdentify(std::string_view text) {

@@ -25,7 +25,7 @@ struct QuestionLimit {
 struct CaptureResult {
   bool started = false;
   bool answered = false;  // the program ended and closed its output within the limit
-  int error = 0;          // errno value when not started
+  int error = 0;          // the system's error code when not started
   std::string text;       // what it printed, also when it did not answer in time
 };
 

@@ -1,22 +1,16 @@
 #include "PlayerArguments.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "ArgumentSplit.h"
-#include "FileIo.h"
 #include "MediaProbe.h"
+#include "Subprocess.h"
 #include "Text.h"
 #include "Utils.h"
 
 namespace orv {
 namespace {
-
-bool IsExecutableFile(const std::string& path) {
-  return FileExists(path) && ::access(path.c_str(), X_OK) == 0;
-}
 
 std::string VolumeFilter(std::string_view value) {
   const int volume = ParseInteger(value).value_or(100);
@@ -28,16 +22,12 @@ std::string VolumeFilter(std::string_view value) {
 }  // namespace
 
 std::optional<std::string> FindPlayer(const std::string& program_folder) {
-  if (!program_folder.empty() && IsExecutableFile(program_folder + "mplayer")) {
-    return program_folder + "mplayer";
+  const std::string name = ProgramFileName("mplayer");
+  if (!program_folder.empty() && IsProgramFile(program_folder + name)) {
+    return program_folder + name;
   }
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (!folders.empty()) {
-    const std::string folder = CutToken(folders, ':');
-    if (folder.empty()) continue;
-    const std::string candidate = IncludeTrailingDelimiter(folder) + "mplayer";
-    if (IsExecutableFile(candidate)) return candidate;
+  for (const std::string& folder : ProgramSearchFolders()) {
+    if (IsProgramFile(folder + name)) return folder + name;
   }
   return std::nullopt;
 }

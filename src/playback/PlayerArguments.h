@@ -20,7 +20,8 @@
 
 namespace orv {
 
-// `mplayer` in the program folder when it is there, else the first on PATH.
+// The player (`mplayer`, on Windows `mplayer.exe`) in the program folder when it is there,
+// else the first on PATH.
 std::optional<std::string> FindPlayer(const std::string& program_folder);
 
 // The version in the player's banner, the first line that begins with "MPlayer ":

@@ -341,7 +341,7 @@ void DesktopFileAssociations::NotifyAssociationsChanged() {
   }
   if (program.empty()) return;
   // Its output is not wanted; one that overruns its time is ended with its process group.
-  RunAndCapture({program, {folder}, {}, 0},
+  RunAndCapture({program, {folder}, {}},
                 {std::chrono::milliseconds(environment_.notify_timeout_ms), {}});
 }
 

@@ -92,7 +92,7 @@ class HandoffProgramTest : public ::testing::Test {
   std::unique_ptr<Subprocess> Start(const Strings& arguments, const std::string& folder = "") {
     int error = 0;
     auto process = Subprocess::Start(
-        {program_ + "orv", arguments, folder.empty() ? program_ : folder, 0}, &error);
+        {program_ + "orv", arguments, folder.empty() ? program_ : folder}, &error);
     EXPECT_NE(process, nullptr) << error;
     return process;
   }
@@ -118,7 +118,7 @@ class HandoffProgramTest : public ::testing::Test {
 
   // Closes a copy the orderly way; its saved settings.
   IniFile Close(Subprocess& process) {
-    process.Signal(SIGTERM);
+    ::kill(static_cast<pid_t>(process.id()), SIGTERM);
     EXPECT_TRUE(process.Wait(15000).has_value());
     return IniFile(program_ + "orv.ini");
   }
@@ -224,7 +224,7 @@ TEST_F(HandoffProgramTest, WithOneInstanceOffTheSecondStartRunsItsOwnWindow) {
   temp_.Write("my program/orv.ini", "[Main]\r\nOneInstanceOnly=0\r\n");
   auto running = StartRunning();
   auto second = Start({"/m/a.avi"});
-  ASSERT_TRUE(CatchesSignal(second->pid(), SIGTERM));
+  ASSERT_TRUE(CatchesSignal(second->id(), SIGTERM));
   EXPECT_FALSE(second->Wait(500).has_value());
   EXPECT_EQ(Close(*second).Value("Main", "LastFile"), "/m/a.avi");
 }
@@ -267,14 +267,14 @@ TEST_F(HandoffProgramTest, SecondStartsAtTheSameMomentAllDeliver) {
 
 TEST_F(HandoffProgramTest, ASocketLeftByAKilledCopyIsReplacedByTheNextStart) {
   auto killed = StartRunning();
-  killed->Signal(SIGKILL);
+  ::kill(static_cast<pid_t>(killed->id()), SIGKILL);
   killed->Wait(5000);
   ASSERT_TRUE(fs::exists(socket_));
   ASSERT_FALSE(Answers());
 
   const auto started = Clock::now();
   auto next = Start({"/m/a.avi"});
-  ASSERT_TRUE(CatchesSignal(next->pid(), SIGTERM));
+  ASSERT_TRUE(CatchesSignal(next->id(), SIGTERM));
   EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
   ASSERT_TRUE(WaitFor([&] { return Answers(); }));
   EXPECT_EQ(HandOff({"/m/b.avi"}), 0);
@@ -283,15 +283,15 @@ TEST_F(HandoffProgramTest, ASocketLeftByAKilledCopyIsReplacedByTheNextStart) {
 
 TEST_F(HandoffProgramTest, AStoppedCopyDoesNotHoldTheNextStartBeyondTheLimit) {
   auto stopped = StartRunning();
-  stopped->Signal(SIGSTOP);
+  ::kill(static_cast<pid_t>(stopped->id()), SIGSTOP);
   const auto started = Clock::now();
   auto next = Start({"/m/a.avi"});
-  ASSERT_TRUE(CatchesSignal(next->pid(), SIGTERM));
+  ASSERT_TRUE(CatchesSignal(next->id(), SIGTERM));
   // The limit of three seconds, and the start-up of a window.
   EXPECT_LT(Clock::now() - started, std::chrono::seconds(8));
   EXPECT_GE(Clock::now() - started, std::chrono::seconds(3));
   EXPECT_EQ(Close(*next).Value("Main", "LastFile"), "/m/a.avi");
-  stopped->Signal(SIGCONT);
+  ::kill(static_cast<pid_t>(stopped->id()), SIGCONT);
 }
 
 // What another user could leave where the program looks: a socket there, or the folder.
@@ -317,7 +317,7 @@ TEST_P(ForeignSocketTest, IsNeverUsed) {
   }
 
   auto next = Start({"/m/a.avi"});
-  ASSERT_TRUE(CatchesSignal(next->pid(), SIGTERM));
+  ASSERT_TRUE(CatchesSignal(next->id(), SIGTERM));
   EXPECT_FALSE(HasCaller(listener));
   EXPECT_EQ(Close(*next).Value("Main", "LastFile"), "/m/a.avi");
   ::close(listener);

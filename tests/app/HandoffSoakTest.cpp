@@ -51,7 +51,7 @@ class HandoffSoakTest : public ::testing::Test {
 
   std::unique_ptr<Subprocess> Start(const std::vector<std::string>& arguments) {
     int error = 0;
-    auto process = Subprocess::Start({program_ + "orv", arguments, program_, 0}, &error);
+    auto process = Subprocess::Start({program_ + "orv", arguments, program_}, &error);
     EXPECT_NE(process, nullptr) << error;
     return process;
   }
@@ -77,17 +77,17 @@ TEST_F(HandoffSoakTest, HandOffsLeakNothingInTheRunningCopy) {
   const int handoffs = Handoffs();
   ASSERT_TRUE(HandOff("/m/0.avi"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const testing::ProcessHoldings first = testing::HoldingsOf(running->pid());
+  const testing::ProcessHoldings first = testing::HoldingsOf(running->id());
   for (int i = 1; i < handoffs; ++i) {
     ASSERT_TRUE(HandOff("/m/" + std::to_string(i) + ".avi")) << "hand-off " << i + 1;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const testing::ProcessHoldings last = testing::HoldingsOf(running->pid());
+  const testing::ProcessHoldings last = testing::HoldingsOf(running->id());
 
   testing::ExpectNoGrowth("hand-offs: " + std::to_string(handoffs), first, last);
 
   // Every file arrived: the last one is the window's file.
-  running->Signal(SIGTERM);
+  ::kill(static_cast<pid_t>(running->id()), SIGTERM);
   ASSERT_EQ(running->Wait(15000), 0);
   EXPECT_EQ(IniFile(program_ + "orv.ini").Value("Main", "LastFile"),
             "/m/" + std::to_string(handoffs - 1) + ".avi");

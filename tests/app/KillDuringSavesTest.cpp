@@ -180,7 +180,7 @@ class KillDuringSavesTest : public ::testing::Test {
   // The program with its window up.
   std::unique_ptr<Subprocess> StartWindow() {
     int error = 0;
-    auto program = Subprocess::Start({program_ + "orv", {}, program_, 0}, &error);
+    auto program = Subprocess::Start({program_ + "orv", {}, program_}, &error);
     EXPECT_NE(program, nullptr) << error;
     if (program && !testing::WaitForWindow(socket_)) {
       ADD_FAILURE() << "the window did not come up";
@@ -192,7 +192,7 @@ class KillDuringSavesTest : public ::testing::Test {
   // Closes the program the orderly way; how long the close took, or nullopt when it failed.
   std::optional<Clock::duration> Close(Subprocess& program) {
     const auto signalled = Clock::now();
-    program.Signal(SIGTERM);
+    ::kill(static_cast<pid_t>(program.id()), SIGTERM);
     const std::optional<int> code = program.Wait(30000);
     EXPECT_EQ(code, 0);
     if (code != 0) return std::nullopt;
@@ -268,10 +268,10 @@ TEST_F(KillDuringSavesTest, EveryFileIsWholeWithItsOldOrItsNewBytes) {
     Restore();
     auto program = StartWindow();
     ASSERT_TRUE(program);
-    program->Signal(SIGTERM);
+    ::kill(static_cast<pid_t>(program->id()), SIGTERM);
     std::this_thread::sleep_for(moment);
     if (program->Ended()) ++closed_before_kill;
-    program->Signal(SIGKILL);
+    ::kill(static_cast<pid_t>(program->id()), SIGKILL);
     ASSERT_TRUE(program->Wait(10000).has_value());
 
     for (size_t i = 0; i < files_.size(); ++i) {

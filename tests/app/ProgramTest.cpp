@@ -46,11 +46,11 @@ class ProgramTest : public ProgramFolderTest, public ::testing::WithParamInterfa
 TEST_P(ProgramTest, ASignalClosesTheWindowAndSavesEverything) {
   temp_.Write("program/orv.ini", "[Audio]\r\nVolume=77\r\n[Files]\r\nItem1=/m/a.avi\r\n");
   int error = 0;
-  auto program = Subprocess::Start({program_ + "orv", {"/m/b.avi"}, program_, 0}, &error);
+  auto program = Subprocess::Start({program_ + "orv", {"/m/b.avi"}, program_}, &error);
   ASSERT_NE(program, nullptr) << error;
   // Signal once the program catches the signal, as the system reports it.
-  ASSERT_TRUE(CatchesSignal(program->pid(), GetParam()));
-  program->Signal(GetParam());
+  ASSERT_TRUE(CatchesSignal(program->id(), GetParam()));
+  ::kill(static_cast<pid_t>(program->id()), GetParam());
   const std::optional<int> code = program->Wait(15000);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0);
@@ -72,10 +72,10 @@ TEST_F(ProgramFolderTest, StartedThroughALinkItKeepsToItsOwnFolder) {
   fs::create_symlink("../program/orv", temp_.Path() + "bin/orv");
   temp_.Write("program/orv.ini", "[Audio]\r\nVolume=77\r\n");
   int error = 0;
-  auto program = Subprocess::Start({temp_.Path() + "bin/orv", {}, temp_.Path(), 0}, &error);
+  auto program = Subprocess::Start({temp_.Path() + "bin/orv", {}, temp_.Path()}, &error);
   ASSERT_NE(program, nullptr) << error;
-  ASSERT_TRUE(CatchesSignal(program->pid(), SIGTERM));
-  program->Signal(SIGTERM);
+  ASSERT_TRUE(CatchesSignal(program->id(), SIGTERM));
+  ::kill(static_cast<pid_t>(program->id()), SIGTERM);
   const std::optional<int> code = program->Wait(15000);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0);
@@ -115,15 +115,15 @@ TEST_P(StartUpErrorTest, ASignalWhileTheErrorBoxIsOpenEndsTheProgramTheOrderlyWa
     ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   }
   int error = 0;
-  auto program = Subprocess::Start({program_ + "orv", error_case.arguments, program_, 0}, &error);
+  auto program = Subprocess::Start({program_ + "orv", error_case.arguments, program_}, &error);
   ASSERT_NE(program, nullptr) << error;
-  ASSERT_TRUE(CatchesSignal(program->pid(), SIGTERM));
+  ASSERT_TRUE(CatchesSignal(program->id(), SIGTERM));
   // The box comes up right after the handler is in place.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  program->Signal(SIGTERM);
+  ::kill(static_cast<pid_t>(program->id()), SIGTERM);
   const std::optional<int> code = program->Wait(15000);
   ::close(socket);
-  if (!code) program->Signal(SIGKILL);
+  if (!code) ::kill(static_cast<pid_t>(program->id()), SIGKILL);
   ASSERT_TRUE(code.has_value()) << "the program runs on after the signal";
   EXPECT_EQ(*code, 0);
 
@@ -163,11 +163,11 @@ TEST(ProgramWithAPlayerTest, ASignalClosesTheWindowWhileThePlayerLeavesItsQuesti
   const std::string media = temp.Write("a.avi", "not really a film");
 
   int error = 0;
-  auto orv = Subprocess::Start({program + "orv", {media, "-start"}, program, 0}, &error);
+  auto orv = Subprocess::Start({program + "orv", {media, "-start"}, program}, &error);
   ASSERT_NE(orv, nullptr) << error;
-  ASSERT_TRUE(CatchesSignal(orv->pid(), SIGTERM));
+  ASSERT_TRUE(CatchesSignal(orv->id(), SIGTERM));
   std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the questions are out
-  orv->Signal(SIGTERM);
+  ::kill(static_cast<pid_t>(orv->id()), SIGTERM);
   // The stop's grace and a second to spare.
   const std::optional<int> code = orv->Wait(2500);
   ::unsetenv("FAKE_PLAYER_QUESTIONS");

@@ -21,6 +21,7 @@
 #include "ProgramCopy.h"
 #include "RunningCopy.h"
 #include "Subprocess.h"
+#include "SubprocessOutput.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -59,21 +60,11 @@ class VersionHelpTest : public ::testing::Test {
     Strings shell = {"-c", "exec \"$0\" \"$@\" " + redirection, program_ + "orv"};
     shell.insert(shell.end(), arguments.begin(), arguments.end());
     int error = 0;
-    auto process = Subprocess::Start({"/bin/sh", shell, temp_.Path(), 0}, &error);
+    auto process = Subprocess::Start({"/bin/sh", shell, temp_.Path()}, &error);
     EXPECT_NE(process, nullptr) << error;
     if (!process) return {};
     Finished run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd readable{process->output(), POLLIN, 0};
-      if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) break;
-      char buffer[4096];
-      const ssize_t got = ::read(process->output(), buffer, sizeof buffer);
-      if (got <= 0) break;
-      run.output.append(buffer, static_cast<size_t>(got));
-    }
+    run.output = testing::ReadOutput(*process, std::chrono::milliseconds(limit_ms));
     // The pipe closes a moment before the process counts as ended.
     run.code = process->Wait(1000);
     return run;
@@ -85,7 +76,7 @@ class VersionHelpTest : public ::testing::Test {
   std::unique_ptr<Subprocess> StartRunningCopy() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int error = 0;
-    auto process = Subprocess::Start({program_ + "orv", {}, program_, 0}, &error);
+    auto process = Subprocess::Start({program_ + "orv", {}, program_}, &error);
     ::unsetenv("QT_QPA_PLATFORM");
     EXPECT_NE(process, nullptr) << error;
     EXPECT_TRUE(process && testing::WaitForWindow(socket_));
@@ -94,7 +85,7 @@ class VersionHelpTest : public ::testing::Test {
 
   // Closes a window the orderly way; its saved settings.
   IniFile Close(Subprocess& process) {
-    process.Signal(SIGTERM);
+    ::kill(static_cast<pid_t>(process.id()), SIGTERM);
     EXPECT_EQ(process.Wait(15000), 0);
     return IniFile(program_ + "orv.ini");
   }
@@ -202,10 +193,10 @@ class NotAloneTest : public VersionHelpTest, public ::testing::WithParamInterfac
 TEST_P(NotAloneTest, StartsTheWindowWithTheFirstArgumentAsTheFile) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int error = 0;
-  auto window = Subprocess::Start({program_ + "orv", GetParam().arguments, program_, 0}, &error);
+  auto window = Subprocess::Start({program_ + "orv", GetParam().arguments, program_}, &error);
   ::unsetenv("QT_QPA_PLATFORM");
   ASSERT_NE(window, nullptr) << error;
-  ASSERT_TRUE(testing::CatchesSignal(window->pid(), SIGTERM));
+  ASSERT_TRUE(testing::CatchesSignal(window->id(), SIGTERM));
   EXPECT_EQ(Close(*window).Value("Main", "LastFile"), GetParam().last_file);
 }
 

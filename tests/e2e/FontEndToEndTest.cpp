@@ -14,6 +14,7 @@
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
 #include "Subprocess.h"
+#include "SubprocessOutput.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -23,22 +24,6 @@ using ::testing::HasSubstr;
 using testing::TempFolder;
 
 // The player's output until it closes its end, within `limit`.
-std::string ReadAll(int fd, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::string text;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd poll_fd{fd, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&poll_fd, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[4096];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  return text;
-}
-
 class FontEndToEndTest : public ::testing::Test {
  protected:
   // The player makes its configuration folder in the home on its first run: a private one.
@@ -88,7 +73,7 @@ TEST_F(FontEndToEndTest, ThePlayerLoadsTheFontFileOfTheChosenName) {
   const std::unique_ptr<Subprocess> run =
       Subprocess::Start({player, arguments, temp_.Path()}, &error);
   ASSERT_NE(run, nullptr) << error;
-  const std::string output = ReadAll(run->output(), std::chrono::seconds(30));
+  const std::string output = testing::ReadOutput(*run, std::chrono::seconds(30));
   EXPECT_EQ(run->Wait(5000), 0) << output;
   EXPECT_THAT(output, HasSubstr("-> " + options.font + ", 0, ")) << output;
   EXPECT_THAT(output, HasSubstr("Exiting... (End of file)"));

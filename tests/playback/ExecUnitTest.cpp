@@ -1,10 +1,14 @@
 #include "ExecUnit.h"
 
-#include <dirent.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -16,8 +20,10 @@
 #include "ArgumentSplit.h"
 #include "ChildProcesses.h"
 #include "CommandLine.h"
+#include "EnvironmentVariable.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
+#include "Subprocess.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -92,9 +98,10 @@ class RecordingSink : public PlayerOutputSink {
 };
 
 std::unique_ptr<PlayerProcess> StartFake(RecordingSink& sink, std::vector<std::string> commands,
-                                         std::string folder = "/", int nice = 0) {
+                                         std::string folder = "",
+                                         ProcessPriority priority = ProcessPriority::kNormal) {
   PlayerProcess::StartResult started =
-      PlayerProcess::Start({FAKE_PLAYER, std::move(commands), std::move(folder), nice}, sink);
+      PlayerProcess::Start({FAKE_PLAYER, std::move(commands), std::move(folder), priority}, sink);
   EXPECT_NE(started.player, nullptr) << started.error;
   return std::move(started.player);
 }
@@ -107,19 +114,57 @@ TEST(PlayerProcessTest, DeliversLinesInOrderAndThenTheExitCode) {
   EXPECT_THAT(sink.Lines(), ElementsAre("ab", "cd", "gh"));
 }
 
-TEST(PlayerProcessTest, ThePlayerGetsASilentInputItsFolderAndItsPriority) {
-  TempFolder folder;
+TEST(PlayerProcessTest, OutputAndErrorArriveAsOneStreamInOrder) {
   RecordingSink sink;
-  auto player = StartFake(sink, {"stdin", "where"}, folder.Path(), PriorityNice(0));
-  EXPECT_EQ(sink.WaitForExit(), 0);
-  const std::string cwd = std::filesystem::canonical(folder.Path()).string();
-  EXPECT_THAT(sink.Lines(), ElementsAre("stdin:silent", "cwd:" + cwd, "nice:19"));
-  EXPECT_EQ(PriorityNice(1), 10);
-  EXPECT_EQ(PriorityNice(2), 0);
-  EXPECT_EQ(PriorityNice(3), -5);
-  EXPECT_EQ(PriorityNice(4), -10);
+  auto player = StartFake(sink, {"out:one\\n", "err:two\\n", "out:three", "err:\\n", "exit:1"});
+  EXPECT_EQ(sink.WaitForExit(), 1);
+  EXPECT_THAT(sink.Lines(), ElementsAre("one", "two", "three"));
 }
 
+// A path from UTF-8 text, whatever the system's narrow code page.
+std::filesystem::path Utf8Path(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// Whether two spellings name the same folder; a trailing delimiter does not count.
+bool SameFolder(std::string a, std::string b) {
+  const auto normal = [](std::string text) {
+    while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
+    return std::filesystem::weakly_canonical(Utf8Path(text));
+  };
+  return normal(std::move(a)) == normal(std::move(b));
+}
+
+TEST(PlayerProcessTest, ThePlayerGetsASilentInputItsFolderAndItsPriority) {
+  TempFolder folder;
+  // A raise that the system refuses leaves the player at normal priority.
+  const struct {
+    int position;
+    const char* posix;
+    const char* refused;
+    const char* windows;
+  } cases[] = {
+      {0, "nice:19", "nice:19", "class:idle"}, {1, "nice:10", "nice:10", "class:below-normal"},
+      {2, "nice:0", "nice:0", "class:normal"}, {3, "nice:-5", "nice:0", "class:above-normal"},
+      {4, "nice:-10", "nice:0", "class:high"}, {7, "nice:0", "nice:0", "class:normal"},
+  };
+  for (const auto& c : cases) {
+    RecordingSink sink;
+    auto player = StartFake(sink, {"stdin", "where"}, folder.Path(), PriorityAt(c.position));
+    EXPECT_EQ(sink.WaitForExit(), 0);
+    const std::vector<std::string> lines = sink.Lines();
+    ASSERT_EQ(lines.size(), 3u) << c.position;
+    EXPECT_EQ(lines[0], "stdin:silent");
+    EXPECT_TRUE(SameFolder(lines[1].substr(4), folder.Path())) << lines[1];
+#ifdef _WIN32
+    EXPECT_EQ(lines[2], c.windows) << c.position;
+#else
+    EXPECT_THAT(lines[2], ::testing::AnyOf(c.posix, c.refused)) << c.position;
+#endif
+  }
+}
+
+#ifndef _WIN32  // nice values and shell wrappers are POSIX's
 TEST(PlayerProcessTest, AWrapperThatStartsItsPlayerAtOnceStartsItAtThePriority) {
   TempFolder folder;
   // The wrapper's child reads its priority the moment it runs.
@@ -128,7 +173,7 @@ TEST(PlayerProcessTest, AWrapperThatStartsItsPlayerAtOnceStartsItAtThePriority) 
   for (int run = 0; run < 20; ++run) {
     RecordingSink sink;
     PlayerProcess::StartResult started =
-        PlayerProcess::Start({wrapper, {}, folder.Path(), PriorityNice(1)}, sink);
+        PlayerProcess::Start({wrapper, {}, folder.Path(), ProcessPriority::kBelowNormal}, sink);
     ASSERT_NE(started.player, nullptr) << started.error;
     EXPECT_EQ(sink.WaitForExit(), 0);
     EXPECT_THAT(sink.Lines(), ElementsAre("10")) << "run " << run;
@@ -137,24 +182,73 @@ TEST(PlayerProcessTest, AWrapperThatStartsItsPlayerAtOnceStartsItAtThePriority) 
   errno = 0;
   EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0);
 }
+#endif
 
 TEST(PlayerProcessTest, ARelativeProgramPathCountsFromOurFolderNotThePlayers) {
   TempFolder folder;
   RecordingSink sink;
   const std::string relative =
       std::filesystem::relative(FAKE_PLAYER, std::filesystem::current_path()).string();
-  auto player = PlayerProcess::Start({relative, {"out:ran\\n"}, folder.Path(), 0}, sink).player;
+  auto player = PlayerProcess::Start({relative, {"out:ran\\n"}, folder.Path()}, sink).player;
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(sink.WaitForExit(), 0);
   EXPECT_THAT(sink.Lines(), ElementsAre("ran"));
 }
 
 TEST(PlayerProcessTest, AStartThatFailsReportsTheError) {
+#ifdef _WIN32
+  constexpr int kMissing = ERROR_FILE_NOT_FOUND;
+#else
+  constexpr int kMissing = ENOENT;
+#endif
+  TempFolder folder;
+  folder.Write("not a program/mplayer", "text\n");
+  folder.Write("text.exe", "text\n");
+  const struct {
+    std::string program;
+    std::optional<int> error;  // any error where the systems differ
+  } cases[] = {
+      {folder.File("missing"), kMissing},
+      {folder.File("not a program"), std::nullopt},  // a folder
+      {folder.File("text.exe"), std::nullopt},       // neither runnable nor a program
+  };
+  for (const auto& c : cases) {
+    RecordingSink sink;
+    const PlayerProcess::StartResult started = PlayerProcess::Start({c.program, {}, ""}, sink);
+    EXPECT_EQ(started.player, nullptr) << c.program;
+    EXPECT_EQ(started.stage, StartStage::kProcess) << c.program;
+    EXPECT_NE(started.error, 0) << c.program;
+    if (c.error) {
+      EXPECT_EQ(started.error, *c.error) << c.program;
+    }
+  }
+}
+
+// The stand-in as the player, in a folder and under a name with blanks and letters outside
+// any single-byte code page.
+TEST(PlayerProcessTest, NamesAndArgumentsReachThePlayerExactly) {
+  TempFolder folder;
+  const std::string program = folder.File("Fő mappa ünnep/mplayer ű.exe");
+  std::filesystem::create_directories(Utf8Path(folder.File("Fő mappa ünnep")));
+  std::filesystem::copy_file(FAKE_PLAYER, Utf8Path(program));
+  const std::string working = folder.File("munka ő");
+  std::filesystem::create_directories(Utf8Path(working));
+  const std::vector<std::string> arguments = {
+      "args",          "where",     "a b",        "Árvíztűrő tükörfúrógép", "tab\there", "",
+      "quote\"inside", "\"whole\"", "trailing\\", "back\\\\\"slash",        "C:\\x y\\", "-vf",
+      "scale=1:2,eq",  "ĳ€😀",
+  };
   RecordingSink sink;
-  const PlayerProcess::StartResult started =
-      PlayerProcess::Start({"/nonexistent/mplayer", {}, "/", 0}, sink);
-  EXPECT_EQ(started.player, nullptr);
-  EXPECT_EQ(started.error, ENOENT);
+  auto player = PlayerProcess::Start({program, arguments, working}, sink).player;
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(sink.WaitForExit(), 0);
+  std::vector<std::string> expected;
+  for (const std::string& argument : arguments) expected.push_back("arg:" + argument);
+  std::vector<std::string> lines = sink.Lines();
+  ASSERT_EQ(lines.size(), arguments.size() + 2);
+  EXPECT_TRUE(SameFolder(lines[arguments.size()].substr(4), working)) << lines[arguments.size()];
+  lines.resize(arguments.size());
+  EXPECT_EQ(lines, expected);
 }
 
 TEST(PlayerProcessTest, StopReports255AndForcesAPlayerThatIgnoresIt) {
@@ -173,10 +267,83 @@ TEST(PlayerProcessTest, StopReports255AndForcesAPlayerThatIgnoresIt) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+TEST(SubprocessTest, TerminateEndsTheChildAndWakeEndsAWait) {
+  int error = 0;
+  std::unique_ptr<Subprocess> child =
+      Subprocess::Start({FAKE_PLAYER, {"out:up\\n", "sleep:20000"}, ""}, &error);
+  ASSERT_NE(child, nullptr) << error;
+  std::string output;
+  while (output.empty() && child->Await(5000, false, output)) {
+  }
+  EXPECT_EQ(output, "up\n");
+  // Nothing more comes: only the wake from another thread ends this wait.
+  std::thread waker([&] {
+    std::this_thread::sleep_for(100ms);
+    child->Wake();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(child->Await(10000, false, output));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  waker.join();
+  EXPECT_FALSE(child->Ended().has_value());
+
+  child->Terminate();
+#ifdef _WIN32
+  constexpr int kTerminated = 255;
+#else
+  constexpr int kTerminated = 128 + SIGTERM;
+#endif
+  EXPECT_EQ(child->Wait(5000), kTerminated);
+  EXPECT_EQ(child->Ended(), kTerminated);
+  while (child->Await(5000, false, output)) {
+  }
+  EXPECT_EQ(output, "up\n");
+}
+
+// The stand-in starts a child of its own that shares its output, as a player's helper
+// might, and both log their ids.
+class PlayerWithChildTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<PlayerProcess> Start(RecordingSink& sink) {
+    auto player = StartFake(sink, {"spawn:sleep:20000", "out:ready\\n", "sleep:20000"});
+    EXPECT_NE(player, nullptr);
+    for (int i = 0; i < 1000 && sink.Lines().size() < 2; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_THAT(sink.Lines(), ElementsAre(::testing::StartsWith("child:"), "ready"));
+    // The child logs itself once it runs.
+    for (int i = 0; i < 500 && testing::LoggedPids(log_).size() < 2; ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(testing::LoggedPids(log_).size(), 2u);
+    return player;
+  }
+  std::vector<std::int64_t> StillRunning() { return testing::LoggedPidsStillRunning(log_, 2s); }
+
+  TempFolder temp_;
+  std::string log_ = temp_.File("player.log");
+  testing::ScopedVariable logging_{"FAKE_PLAYER_LOG", log_};
+};
+
+TEST_F(PlayerWithChildTest, StopEndsThePlayerAndItsChild) {
+  RecordingSink sink;
+  auto player = Start(sink);
+  player->Stop();
+  EXPECT_EQ(sink.WaitForExit(5s), kStoppedExitCode);
+  EXPECT_THAT(StillRunning(), ::testing::IsEmpty());
+}
+
+TEST_F(PlayerWithChildTest, DroppingThePlayerEndsItAndItsChild) {
+  RecordingSink sink;
+  auto player = Start(sink);
+  player.reset();
+  EXPECT_EQ(sink.WaitForExit(1s), kStoppedExitCode);
+  EXPECT_THAT(StillRunning(), ::testing::IsEmpty());
+}
+
+#ifndef _WIN32  // signals, shell wrappers and /proc are POSIX's
 TEST(PlayerProcessTest, AKilledPlayerReports128PlusTheSignal) {
   RecordingSink sink;
   auto player = StartFake(sink, {"sleep:10000"});
-  ::kill(player->pid(), SIGKILL);
+  ::kill(static_cast<pid_t>(player->id()), SIGKILL);
   EXPECT_EQ(sink.WaitForExit(), 128 + SIGKILL);
 }
 
@@ -187,17 +354,17 @@ class WrappedPlayerTest : public ::testing::Test {
     wrapper_ = temp_.Write("mplayer", std::string("#!/bin/sh\n'") + FAKE_PLAYER +
                                           "' \"$@\" &\nwait\necho wrapper-ended\nexit 3\n");
     ::chmod(wrapper_.c_str(), 0755);
-    ::setenv("FAKE_PLAYER_LOG", log_.c_str(), 1);
+    testing::SetVariable("FAKE_PLAYER_LOG", log_);
   }
-  ~WrappedPlayerTest() override { ::unsetenv("FAKE_PLAYER_LOG"); }
+  ~WrappedPlayerTest() override { testing::UnsetVariable("FAKE_PLAYER_LOG"); }
 
   std::unique_ptr<PlayerProcess> Start(RecordingSink& sink, std::vector<std::string> commands) {
-    auto player = PlayerProcess::Start({wrapper_, std::move(commands), "/", 0}, sink).player;
+    auto player = PlayerProcess::Start({wrapper_, std::move(commands), "/"}, sink).player;
     EXPECT_NE(player, nullptr);
     for (int i = 0; i < 300 && sink.Lines().empty(); ++i) std::this_thread::sleep_for(10ms);
     return player;
   }
-  std::vector<pid_t> StillRunning() { return testing::LoggedPidsStillRunning(log_, 500ms); }
+  std::vector<std::int64_t> StillRunning() { return testing::LoggedPidsStillRunning(log_, 500ms); }
 
   static constexpr auto kGrace = PlayerProcess::kStopGrace;
   TempFolder temp_;
@@ -260,6 +427,34 @@ TEST(PlayerProcessTest, FiveHundredStartsAndStopsLeaveNothingBehind) {
     EXPECT_NE(child.state, 'Z') << child.name;
   }
 }
+#endif
+
+#ifdef _WIN32
+TEST(PlayerProcessTest, StartsAndStopsLeaveNoHandleBehind) {
+  const auto handles = [] {
+    DWORD count = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+    return count;
+  };
+  // The first start sets up what the process keeps for good.
+  {
+    RecordingSink sink;
+    auto player = StartFake(sink, {"exit:0"});
+    sink.WaitForExit();
+  }
+  const DWORD before = handles();
+  for (int i = 0; i < 40; ++i) {
+    RecordingSink sink;
+    auto player = StartFake(sink, {"out:x\\n", i % 2 == 0 ? "sleep:2000" : "exit:0"});
+    player->Stop();
+    sink.WaitForExit();
+    player.reset();
+  }
+  EXPECT_EQ(handles(), before);
+}
+#endif
+
+#ifndef _WIN32  // the real player is installed only where the Linux suite runs
 
 // The real player, on clips the test makes.
 class RealPlayerTest : public ::testing::Test {
@@ -273,7 +468,7 @@ class RealPlayerTest : public ::testing::Test {
     const PlayerArgumentList arguments =
         ArgumentsForPlayer(text, PlayerKnowsAop(player_, folder_.Path()));
     last_text_ = arguments.text;
-    auto started = PlayerProcess::Start({player_, arguments.arguments, folder_.Path(), 0}, sink);
+    auto started = PlayerProcess::Start({player_, arguments.arguments, folder_.Path()}, sink);
     EXPECT_NE(started.player, nullptr);
     return std::move(started.player);
   }
@@ -319,7 +514,7 @@ TEST_F(RealPlayerTest, VolumeNormalizeAndExtraStereoPlay) {
   // The text as designed is refused by a current player...
   RecordingSink refused;
   auto plain = PlayerProcess::Start(
-      {player_, SplitArguments(designed + " -vo null -ao null"), folder_.Path(), 0}, refused);
+      {player_, SplitArguments(designed + " -vo null -ao null"), folder_.Path()}, refused);
   EXPECT_EQ(refused.WaitForExit(), 1);
   EXPECT_THAT(refused.Lines(), Contains(HasSubstr("-aop has been removed")));
 
@@ -331,6 +526,8 @@ TEST_F(RealPlayerTest, VolumeNormalizeAndExtraStereoPlay) {
                                     "extrastereo=2.5"));
   EXPECT_THAT(played.Lines(), Contains(HasSubstr("Exiting... (End of file)")));
 }
+
+#endif
 
 }  // namespace
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcesses.h"
+#include "EnvironmentVariable.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
 #include "TempFolder.h"
@@ -27,6 +28,7 @@ TEST(ParseIdentifyTest, KeepsOnlyLinesThatBeginWithId) {
   EXPECT_THAT(ParseIdentify(""), IsEmpty());
 }
 
+#ifndef _WIN32  // the real player is installed only where the Linux suite runs
 TEST(ProbeMediaTest, TheRealPlayerReportsTheSizeOfAGeneratedClip) {
   TempFolder folder;
   const std::string clip = folder.File("a clip.y4m");
@@ -62,6 +64,8 @@ TEST(ProbeMediaTest, AudioOnlyMediaHaveNoSize) {
   for (const std::string& line : probe.lines) EXPECT_FALSE(line.starts_with("ID_VIDEO_WIDTH"));
 }
 
+#endif
+
 TEST(ProbeMediaTest, FailurePaths) {
   const MediaProbeResult missing = ProbeMedia("/nonexistent/mplayer", "/a.avi", "/");
   EXPECT_FALSE(missing.success);
@@ -72,6 +76,31 @@ TEST(ProbeMediaTest, FailurePaths) {
   EXPECT_THAT(silent.lines, IsEmpty());
 }
 
+// The stand-in starts a child that shares its output and logs both ids.
+TEST(RunAndCaptureTest, AProgramThatDoesNotAnswerInTimeIsEndedWithItsChild) {
+  const struct {
+    std::vector<std::string> commands;
+  } cases[] = {
+      {{"spawn:sleep:5000", "out:ID_A=1\\n", "sleep:5000"}},
+      {{"spawn:sleep:5000", "out:ID_A=1\\n"}},  // the child alone holds the output open
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    const std::string log = folder.File("pids");
+    testing::ScopedVariable logging("FAKE_PLAYER_LOG", log);
+    const auto start = std::chrono::steady_clock::now();
+    const CaptureResult capture = RunAndCapture({FAKE_PLAYER, c.commands, ""}, {500ms, {}});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_TRUE(capture.started);
+    EXPECT_FALSE(capture.answered) << c.commands.size();
+    EXPECT_THAT(capture.text, ::testing::StartsWith("child:"));
+    EXPECT_THAT(capture.text, ::testing::EndsWith("\nID_A=1\n"));
+    EXPECT_EQ(testing::LoggedPids(log).size(), 2u);
+    EXPECT_THAT(testing::LoggedPidsStillRunning(log, 2s), IsEmpty()) << c.commands.size();
+  }
+}
+
+#ifndef _WIN32  // shell scripts
 TEST(RunAndCaptureTest, WaitsAtMostASecondForAPlayerThatRunsOn) {
   // Closes its output, then runs on.
   const auto start = std::chrono::steady_clock::now();
@@ -121,6 +150,8 @@ TEST(RunAndCaptureTest, TheCallerCanCallTheQuestionOff) {
   EXPECT_EQ(capture.text, "ID_A=1\n");
   caller.join();
 }
+
+#endif
 
 }  // namespace
 }  // namespace orv

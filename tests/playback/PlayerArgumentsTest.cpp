@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -12,7 +14,9 @@
 
 #include "ArgumentSplit.h"
 #include "ChildProcesses.h"
+#include "EnvironmentVariable.h"
 #include "PlayerQuestions.h"
+#include "Subprocess.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -46,12 +50,12 @@ TEST(PlayerVersionFromBannerTest, TakesTheLineThatCarriesTheBanner) {
 class HangingPlayerTest : public ::testing::Test {
  protected:
   HangingPlayerTest() {
-    ::setenv("FAKE_PLAYER_QUESTIONS", "hang", 1);
-    ::setenv("FAKE_PLAYER_LOG", log_.c_str(), 1);
+    testing::SetVariable("FAKE_PLAYER_QUESTIONS", "hang");
+    testing::SetVariable("FAKE_PLAYER_LOG", log_);
   }
   ~HangingPlayerTest() override {
-    ::unsetenv("FAKE_PLAYER_QUESTIONS");
-    ::unsetenv("FAKE_PLAYER_LOG");
+    testing::UnsetVariable("FAKE_PLAYER_QUESTIONS");
+    testing::UnsetVariable("FAKE_PLAYER_LOG");
   }
   TempFolder temp_;
   std::string log_ = temp_.File("player.log");
@@ -91,7 +95,7 @@ TEST_F(HangingPlayerTest, GoingAwayCallsOffTheQuestionUnderWay) {
 TEST(PlayerQuestionsTest, AsksOnceAndSharesTheAnswers) {
   TempFolder temp;
   const std::string log = temp.File("player.log");
-  ::setenv("FAKE_PLAYER_LOG", log.c_str(), 1);
+  testing::SetVariable("FAKE_PLAYER_LOG", log);
   std::mutex mutex;
   std::condition_variable told;
   std::optional<std::string> version;
@@ -115,7 +119,7 @@ TEST(PlayerQuestionsTest, AsksOnceAndSharesTheAnswers) {
     ASSERT_TRUE(told.wait_for(lock, 5s, [&] { return version.has_value(); }));
     EXPECT_EQ(*version, "fake-1.0");
   }
-  ::unsetenv("FAKE_PLAYER_LOG");
+  testing::UnsetVariable("FAKE_PLAYER_LOG");
   std::ifstream in(log);
   std::vector<std::string> runs;
   for (std::string line; std::getline(in, line);) {
@@ -169,12 +173,47 @@ TEST(ArgumentsForPlayerTest, TurnsPlugInsIntoFiltersForACurrentPlayer) {
   }
 }
 
-TEST(FindPlayerTest, PrefersTheProgramFolder) {
-  TempFolder folder;
-  const std::string own = folder.Write("mplayer", "#!/bin/sh\n");
-  ASSERT_EQ(::chmod(own.c_str(), 0755), 0);
-  EXPECT_EQ(FindPlayer(folder.Path()), own);
-  const std::optional<std::string> installed = FindPlayer(folder.File("elsewhere/"));
+// A player file in `folder`, startable as this system understands it.
+std::string PutPlayer(const TempFolder& temp, const std::string& folder) {
+  const std::string path = temp.Write(folder + ProgramFileName("mplayer"), "#!/bin/sh\n");
+#ifndef _WIN32
+  ::chmod(path.c_str(), 0755);
+#endif
+  return path;
+}
+
+TEST(FindPlayerTest, TheProgramFolderFirstThenEachFolderOfPath) {
+#ifdef _WIN32
+  constexpr char kSeparator = ';';
+#else
+  constexpr char kSeparator = ':';
+#endif
+  TempFolder temp;
+  // Passed over: a folder of the player's name, and on POSIX a file nobody may run.
+  std::filesystem::create_directories(temp.File("folder/" + ProgramFileName("mplayer")));
+#ifndef _WIN32
+  temp.Write("unrunnable/mplayer", "#!/bin/sh\n");
+#endif
+  const std::string installed = PutPlayer(temp, "installed/");
+  const std::string second = PutPlayer(temp, "second/");
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path != nullptr ? old_path : "";
+  testing::SetVariable("PATH", temp.File("missing") + kSeparator + kSeparator +
+                                   temp.File("folder") + kSeparator + temp.File("unrunnable") +
+                                   kSeparator + temp.File("installed") + kSeparator +
+                                   temp.File("second"));
+  const std::optional<std::string> from_path = FindPlayer(temp.File("program/"));
+  const std::string own = PutPlayer(temp, "program/");
+  const std::optional<std::string> from_program_folder = FindPlayer(temp.File("program/"));
+  testing::SetVariable("PATH", saved);
+  ASSERT_TRUE(from_path.has_value());
+  EXPECT_EQ(std::filesystem::path(*from_path), std::filesystem::path(installed));
+  EXPECT_EQ(from_program_folder, own);
+}
+
+#ifndef _WIN32  // the real player is installed only where the Linux suite runs
+TEST(FindPlayerTest, FindsTheInstalledPlayer) {
+  const std::optional<std::string> installed = FindPlayer("/nonexistent/");
   ASSERT_TRUE(installed.has_value());  // Debian's mplayer is installed for the tests
   EXPECT_TRUE(installed->ends_with("/mplayer"));
 }
@@ -185,6 +224,7 @@ TEST(PlayerKnowsAopTest, AskesTheInstalledPlayer) {
   // A player that lists nothing is taken for an old one.
   EXPECT_TRUE(PlayerKnowsAop(FAKE_PLAYER, "/"));
 }
+#endif
 
 }  // namespace
 }  // namespace orv

@@ -6,11 +6,15 @@
 //   status:N,MS   redraw a status line N times, as a player does on a terminal (the line, an
 //                 "erase below" escape and a carriage return), MS milliseconds apart
 //   sleep:MS      wait
-//   ignore-term   ignore SIGTERM from now on
+//   err:TEXT      write TEXT to standard error
+//   ignore-term   ignore SIGTERM from now on (Windows has nothing to ignore)
 //   args          write each argument as "arg:<argument>" on its own line
-//   where         write "cwd:<working folder>" and "nice:<nice value>"
+//   where         write "cwd:<working folder>" and the priority: "nice:<nice value>", on
+//                 Windows "class:<priority class>"
 //   stdin         write "stdin:silent" when standard input is open and empty, else
 //                 "stdin:eof" or "stdin:data"
+//   spawn:COMMAND start a copy of itself with the one command COMMAND, sharing the output,
+//                 and write "child:<its process id>"
 //   exit:N        end with exit code N (default 0)
 // Started with "-list-options" it prints nothing, and without arguments only its banner,
 // whatever the script says.
@@ -18,31 +22,19 @@
 //   $FAKE_PLAYER_LOG        a file to which each run appends "<pid> <arguments>"
 //   $FAKE_PLAYER_QUESTIONS  "hang": asked its version, its options or to identify a file, it
 //                           prints nothing, ignores SIGTERM and runs on for 20 seconds
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
+// Arguments and output are UTF-8 on every system.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fake_player_system.h"
+
 namespace {
 
-void Write(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::exit(3);
-    }
-    done += static_cast<size_t>(n);
-  }
+void Write(const std::string& text, bool to_error = false) {
+  if (!fake::Write(text, to_error)) std::exit(3);
 }
 
 std::string Unescape(const std::string& text) {
@@ -77,20 +69,20 @@ bool IsQuestion(const std::vector<std::string>& arguments) {
 void Log(const std::vector<std::string>& arguments) {
   const char* log = std::getenv("FAKE_PLAYER_LOG");
   if (log == nullptr) return;
-  std::string line = std::to_string(::getpid());
+  std::string line = std::to_string(fake::OwnProcessId());
   for (const std::string& argument : arguments) line += " " + argument;
-  std::ofstream(log, std::ios::app) << line << "\n";
+  std::ofstream(log, std::ios::app | std::ios::binary) << line << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = fake::Arguments(argc, argv);
   Log(arguments);
   const char* questions = std::getenv("FAKE_PLAYER_QUESTIONS");
   if (questions != nullptr && std::string(questions) == "hang" && IsQuestion(arguments)) {
-    ::signal(SIGTERM, SIG_IGN);
-    ::sleep(20);
+    fake::IgnoreTerminate();
+    fake::SleepMilliseconds(20000);
     return 0;
   }
   // Asked for its options, it lists none, like an old player; started without arguments,
@@ -112,8 +104,8 @@ int main(int argc, char* argv[]) {
     const size_t colon = command.find(':');
     const std::string name = command.substr(0, colon);
     const std::string value = colon == std::string::npos ? "" : command.substr(colon + 1);
-    if (name == "out") {
-      Write(Unescape(value));
+    if (name == "out" || name == "err") {
+      Write(Unescape(value), name == "err");
     } else if (name == "lines") {
       std::string block;
       const long count = std::stol(value);
@@ -136,28 +128,21 @@ int main(int argc, char* argv[]) {
                       "\x1b[J\r",
                       static_cast<double>(i) / 25, static_cast<double>(i) / 25, i, i);
         Write(line);
-        if (pause > 0) ::usleep(static_cast<useconds_t>(pause * 1000));
+        if (pause > 0) fake::SleepMilliseconds(pause);
       }
     } else if (name == "sleep") {
-      ::usleep(static_cast<useconds_t>(std::stol(value) * 1000));
+      fake::SleepMilliseconds(std::stol(value));
     } else if (name == "ignore-term") {
-      ::signal(SIGTERM, SIG_IGN);
+      fake::IgnoreTerminate();
     } else if (name == "args") {
       for (const std::string& argument : arguments) Write("arg:" + argument + "\n");
     } else if (name == "where") {
-      char cwd[PATH_MAX];
-      Write(std::string("cwd:") + (::getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n");
-      errno = 0;
-      Write("nice:" + std::to_string(::getpriority(PRIO_PROCESS, 0)) + "\n");
+      Write("cwd:" + fake::WorkingFolder() + "\n");
+      Write(fake::PriorityText() + "\n");
     } else if (name == "stdin") {
-      pollfd input{STDIN_FILENO, POLLIN, 0};
-      const int ready = ::poll(&input, 1, 100);
-      if (ready == 0) {
-        Write("stdin:silent\n");
-      } else {
-        char c;
-        Write(::read(STDIN_FILENO, &c, 1) > 0 ? "stdin:data\n" : "stdin:eof\n");
-      }
+      Write("stdin:" + fake::InputState() + "\n");
+    } else if (name == "spawn") {
+      Write("child:" + std::to_string(fake::StartCopy({value})) + "\n");
     } else if (name == "exit") {
       code = std::stoi(value);
     }

@@ -5,17 +5,36 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
 
 namespace orv {
+
+struct Subprocess::System {
+  pid_t pid = 0;
+  int output = -1;     // read end of stdout+stderr
+  int input = -1;      // write end of stdin, never written
+  int pidfd = -1;      // -1 where the system has no process descriptors
+  int wake_read = -1;  // a byte here ends an Await early
+  int wake_write = -1;
+  bool output_open = true;
+  std::mutex mutex;
+  bool reaped = false;
+  int exit_code = 255;  // once reaped
+};
+
 namespace {
 
 void CloseIfOpen(int& fd) {
@@ -28,6 +47,9 @@ int ExitCodeOf(int status) {
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 255;
 }
+
+// The nice values of the priorities, in their order.
+constexpr int kNiceByPriority[] = {19, 10, 0, -5, -10};
 
 int OpenPidfd(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -49,6 +71,7 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   if (stage == nullptr) stage = &ignored;
   int out[2];
   int in[2];
+  int wake[2];
   if (::pipe2(out, O_CLOEXEC) != 0) {
     *error = errno;
     *stage = StartStage::kOutputPipe;
@@ -59,6 +82,12 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
     *stage = StartStage::kInputPipe;
     ::close(out[0]);
     ::close(out[1]);
+    return nullptr;
+  }
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    *error = errno;
+    *stage = StartStage::kInputPipe;
+    for (const int fd : {out[0], out[1], in[0], in[1]}) ::close(fd);
     return nullptr;
   }
 
@@ -103,8 +132,9 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   const auto spawn = [&] {
     return ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   };
+  const int nice = kNiceByPriority[static_cast<int>(command.priority)];
   int spawned = 0;
-  if (command.nice == 0) {
+  if (nice == 0) {
     spawned = spawn();
   } else {
     // The child must start at its priority: set afterwards, a wrapper script may already have
@@ -112,7 +142,7 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
     // child inherits its spawning thread's, so a short-lived thread takes it on and spawns;
     // ours stays as it is (lowering it back would need a privilege).
     std::thread([&] {
-      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), command.nice);
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), nice);
       spawned = spawn();
     }).join();
   }
@@ -123,40 +153,81 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   if (spawned != 0) {
     *error = spawned;
     *stage = StartStage::kProcess;
-    ::close(in[1]);
-    ::close(out[0]);
+    for (const int fd : {in[1], out[0], wake[0], wake[1]}) ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<Subprocess>(new Subprocess(pid, out[0], in[1], OpenPidfd(pid)));
+  auto system = std::make_unique<System>();
+  system->pid = pid;
+  system->output = out[0];
+  system->input = in[1];
+  system->pidfd = OpenPidfd(pid);
+  system->wake_read = wake[0];
+  system->wake_write = wake[1];
+  return std::unique_ptr<Subprocess>(new Subprocess(std::move(system)));
 }
 
-Subprocess::Subprocess(pid_t pid, int output, int input, int pidfd)
-    : pid_(pid), output_(output), input_(input), pidfd_(pidfd) {}
+Subprocess::Subprocess(std::unique_ptr<System> system) : system_(std::move(system)) {}
 
 Subprocess::~Subprocess() {
-  if (pid_ > 0) {
-    SignalGroup(SIGKILL);
-    Signal(SIGKILL);
-    Wait(-1);
+  Kill();
+  Wait(-1);
+  for (int* fd : {&system_->output, &system_->input, &system_->pidfd, &system_->wake_read,
+                  &system_->wake_write}) {
+    CloseIfOpen(*fd);
   }
-  CloseIfOpen(output_);
-  CloseIfOpen(input_);
-  CloseIfOpen(pidfd_);
+}
+
+ProcessId Subprocess::id() const { return system_->pid; }
+
+bool Subprocess::Await(int timeout_ms, bool until_end, std::string& output) {
+  System& s = *system_;
+  pollfd watched[3] = {{s.wake_read, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
+  if (s.output_open) watched[1] = {s.output, POLLIN, 0};
+  if (until_end) {
+    if (s.pidfd >= 0) {
+      watched[2] = {s.pidfd, POLLIN, 0};
+    } else {
+      // Without a process descriptor the end is only seen by looking now and then.
+      timeout_ms = timeout_ms < 0 ? 50 : std::min(timeout_ms, 50);
+    }
+  }
+  if (::poll(watched, 3, timeout_ms) <= 0) return s.output_open;
+  if (watched[0].revents != 0) {
+    char drained[64];
+    while (::read(s.wake_read, drained, sizeof drained) > 0) {
+    }
+  }
+  if (watched[1].revents != 0) {
+    char buffer[65536];
+    const ssize_t got = ::read(s.output, buffer, sizeof buffer);
+    if (got > 0) {
+      output.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      s.output_open = false;  // a read error ends the reading like the end of the output
+    }
+  }
+  return s.output_open;
+}
+
+void Subprocess::Wake() {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = ::write(system_->wake_write, &byte, 1);
 }
 
 std::optional<int> Subprocess::Wait(int timeout_ms) {
   using Clock = std::chrono::steady_clock;
+  System& s = *system_;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     {
-      std::lock_guard lock(mutex_);
-      if (reaped_) return exit_code_;
+      std::lock_guard lock(s.mutex);
+      if (s.reaped) return s.exit_code;
       int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_ || (done < 0 && errno == ECHILD)) {
-        reaped_ = true;
-        exit_code_ = done == pid_ ? ExitCodeOf(status) : 255;
-        return exit_code_;
+      const pid_t done = ::waitpid(s.pid, &status, WNOHANG);
+      if (done == s.pid || (done < 0 && errno == ECHILD)) {
+        s.reaped = true;
+        s.exit_code = done == s.pid ? ExitCodeOf(status) : 255;
+        return s.exit_code;
       }
     }
     int wait_ms = 20;
@@ -164,12 +235,12 @@ std::optional<int> Subprocess::Wait(int timeout_ms) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return std::nullopt;
-      wait_ms = static_cast<int>(std::min<long long>(left, pidfd_ >= 0 ? left : 20));
-    } else if (pidfd_ >= 0) {
+      wait_ms = static_cast<int>(std::min<long long>(left, s.pidfd >= 0 ? left : 20));
+    } else if (s.pidfd >= 0) {
       wait_ms = -1;
     }
-    if (pidfd_ >= 0) {
-      pollfd exited{pidfd_, POLLIN, 0};
+    if (s.pidfd >= 0) {
+      pollfd exited{s.pidfd, POLLIN, 0};
       ::poll(&exited, 1, wait_ms);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
@@ -178,27 +249,52 @@ std::optional<int> Subprocess::Wait(int timeout_ms) {
 }
 
 std::optional<int> Subprocess::Ended() {
-  std::lock_guard lock(mutex_);
-  if (reaped_) return exit_code_;
+  System& s = *system_;
+  std::lock_guard lock(s.mutex);
+  if (s.reaped) return s.exit_code;
   siginfo_t info{};
-  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+  if (::waitid(P_PID, static_cast<id_t>(s.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
     return errno == ECHILD ? std::optional<int>(255) : std::nullopt;
   }
-  if (info.si_pid != pid_) return std::nullopt;  // still running
+  if (info.si_pid != s.pid) return std::nullopt;  // still running
   return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
 }
 
-void Subprocess::Signal(int signal) {
-  std::lock_guard lock(mutex_);
-  if (!reaped_) ::kill(pid_, signal);
+// The group's id is the child's pid; while the child is not reaped nobody else can get it.
+// Once reaped, the group is only signalled while members of it still run (a pid in use as a
+// group id is not handed out again).
+void Subprocess::Terminate() {
+  std::lock_guard lock(system_->mutex);
+  ::kill(-system_->pid, SIGTERM);
 }
 
-void Subprocess::SignalGroup(int signal) {
-  // The group's id is the child's pid; while the child is not reaped nobody else can get
-  // it. Once reaped, the group is only signalled while members of it still run (a pid in
-  // use as a group id is not handed out again).
-  std::lock_guard lock(mutex_);
-  ::kill(-pid_, signal);
+void Subprocess::Kill() {
+  std::lock_guard lock(system_->mutex);
+  ::kill(-system_->pid, SIGKILL);
+  // The child itself too, should it have left its group.
+  if (!system_->reaped) ::kill(system_->pid, SIGKILL);
+}
+
+std::string ProgramFileName(const std::string& name) { return name; }
+
+std::vector<std::string> ProgramSearchFolders() {
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::vector<std::string> result;
+  while (!folders.empty()) {
+    const size_t end = std::min(folders.find(':'), folders.size());
+    std::string folder(folders.substr(0, end));
+    folders.remove_prefix(std::min(end + 1, folders.size()));
+    if (folder.empty()) continue;
+    if (!folder.ends_with('/')) folder += '/';
+    result.push_back(std::move(folder));
+  }
+  return result;
+}
+
+bool IsProgramFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace orv

@@ -1,0 +1,23 @@
+// Reading a child's output in tests.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "Subprocess.h"
+
+namespace orv::testing {
+
+// Everything the child prints until its output closes or `limit` has passed.
+inline std::string ReadOutput(Subprocess& child, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string text;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !child.Await(static_cast<int>(left.count()), false, text)) break;
+  }
+  return text;
+}
+
+}  // namespace orv::testing
