@@ -5,14 +5,19 @@
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "Handoff.h"
 #include "HandoffChannel.h"
 
-class QSocketNotifier;
 class QTimer;
+#ifdef _WIN32
+class QWinEventNotifier;
+#else
+class QSocketNotifier;
+#endif
 
 namespace orv {
 
@@ -27,23 +32,28 @@ class HandoffServer : public QObject {
   static constexpr size_t kMostPeers = 16;
 
  private:
+#ifdef _WIN32
+  using Notifier = QWinEventNotifier;
+#else
+  using Notifier = QSocketNotifier;
+#endif
   struct Peer {
-    int fd = -1;
-    pid_t pid = 0;
+    std::unique_ptr<HandoffConnection> connection;
     unsigned char bytes[4] = {};
     size_t got = 0;
-    QSocketNotifier* notifier = nullptr;
+    Notifier* notifier = nullptr;
     QTimer* timer = nullptr;
   };
+  Notifier* Watch(HandoffHandle handle, std::function<void()> ready);
   void AcceptPeers();
-  void ReadPeer(int fd);
-  void ClosePeer(int fd);
-  void Answer(const Peer& peer, int answer);
+  void ReadPeer(int id);
+  void ClosePeer(int id);
 
   std::unique_ptr<HandoffListener> listener_;
   HandoffReceiver receiver_;
-  QSocketNotifier* notifier_ = nullptr;
+  Notifier* notifier_ = nullptr;
   std::map<int, Peer> peers_;
+  int next_peer_ = 0;
 };
 
 }  // namespace orv

@@ -1,12 +1,13 @@
 // The channel between a second start of the program and the copy that already runs, for one
-// user: a Unix-domain socket in the user's private folder carries the two messages and their
-// one-byte answers; the command line waits in a block file in the same folder, named after
-// the sender's process, from before its message until after the answer.
+// user. The running copy listens on a channel only this user can reach (POSIX: a Unix-domain
+// socket in the user's private folder; Windows: a named pipe of this user, named after that
+// folder); the sender says the two messages there and gets one-byte answers. The command line
+// waits in a block file in the private folder, named after the sender's process, from before
+// its message until after the answer.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,10 +15,20 @@
 
 namespace orv {
 
+// A process's number as the system gives it (a POSIX pid, a Windows process id).
+using HandoffProcessId = std::uint32_t;
+
+// What the window waits on to learn that the listener or a sender has something for it.
+#ifdef _WIN32
+using HandoffHandle = void*;  // an event object that turns signalled
+#else
+using HandoffHandle = int;  // a descriptor that turns readable
+#endif
+
 inline constexpr char kHandoffSocketName[] = "orv.socket";
 // The block's name: "orv-ipc-" and the sender's process id, so that senders starting at the
 // same moment each keep their own.
-std::string HandoffBlockName(pid_t sender);
+std::string HandoffBlockName(HandoffProcessId sender);
 
 // Whether a command line went to a running copy; on every failure the caller starts as
 // usual.
@@ -29,48 +40,66 @@ struct HandoffMessages {
   uint32_t command_line;
 };
 
-// Asks the copy listening in `folder` (a private folder of this user, with a trailing '/')
-// whether it takes hand-offs and, if so, gives it `command_line`. Waits for each answer until
-// `limit` has passed since the call; a copy that does not answer in time counts as refusing.
-// Only a socket of this user whose listener runs as this user is used.
+// Asks the copy listening for `folder` (a private folder of this user, with a trailing
+// delimiter) whether it takes hand-offs and, if so, gives it `command_line`. Waits for each
+// answer until `limit` has passed since the call; a copy that does not answer in time counts
+// as refusing. Only a channel of this user whose listener runs as this user is used.
 HandoffResult HandOffCommandLine(const std::string& folder, const std::string& command_line,
                                  HandoffMessages messages, std::chrono::milliseconds limit);
 
-// The running copy's listening socket. A socket left by a copy that ended is replaced; one
-// that a live copy listens on stays that copy's.
+// One sender, as the listener took it. Nothing here ever waits on the sender.
+class HandoffConnection {
+ public:
+  struct Native;
+  explicit HandoffConnection(std::unique_ptr<Native> native);
+  ~HandoffConnection();
+  HandoffConnection(const HandoffConnection&) = delete;
+  HandoffConnection& operator=(const HandoffConnection&) = delete;
+
+  // Ready when Receive may have something to say.
+  HandoffHandle handle() const;
+  // The sender's process, which names its block.
+  HandoffProcessId sender() const;
+  // Takes up to `size` bytes the sender has said: their count, 0 when none has arrived yet,
+  // -1 when the sender has gone or the channel broke.
+  long Receive(unsigned char* bytes, size_t size);
+  // Gives the sender a one-byte answer; a sender that has gone is no error of ours.
+  void Answer(unsigned char answer);
+
+ private:
+  std::unique_ptr<Native> native_;
+};
+
+// The running copy's listening end. One left by a copy that ended is replaced; one that a
+// live copy listens on stays that copy's.
 class HandoffListener {
  public:
-  // nullptr when another copy listens in `folder` or no socket can be made there.
+  struct Native;
+  // nullptr when another copy listens for `folder` or no channel can be made there.
   static std::unique_ptr<HandoffListener> Open(const std::string& folder);
   ~HandoffListener();
   HandoffListener(const HandoffListener&) = delete;
   HandoffListener& operator=(const HandoffListener&) = delete;
 
-  int fd() const { return fd_; }
+  // Ready when a sender may be waiting to be taken.
+  HandoffHandle handle() const;
   const std::string& folder() const { return folder_; }
 
-  struct Peer {
-    int fd;     // non-blocking; the caller closes it
-    pid_t pid;  // the sender's process, which names its block
-  };
-  // The next waiting sender of this user; nullopt when none waits. Peers of other users are
-  // closed unheard.
-  std::optional<Peer> Accept();
+  // The next waiting sender of this user; nullptr when none waits. Senders of other users
+  // are dropped unheard.
+  std::unique_ptr<HandoffConnection> Accept();
 
  private:
-  HandoffListener(std::string folder, int fd, dev_t device, ino_t inode)
-      : folder_(std::move(folder)), fd_(fd), device_(device), inode_(inode) {}
+  HandoffListener(std::string folder, std::unique_ptr<Native> native);
   std::string folder_;
-  int fd_;
-  // The socket file as bound, so that closing never removes a successor's.
-  dev_t device_;
-  ino_t inode_;
+  std::unique_ptr<Native> native_;
 };
 
-// The text the sender `pid` left in `folder`, up to its first zero byte; nullopt with the
-// system's error number in `error` when the block is missing, not a plain file of this user,
-// or larger than any command line.
-std::optional<std::string> ReadHandoffBlock(const std::string& folder, pid_t pid, int* error);
+// The text the sender `pid` left in `folder`, up to its first zero byte; nullopt with an
+// error number of the C library in `error` when the block is missing, not a plain file of
+// this user, or larger than any command line.
+std::optional<std::string> ReadHandoffBlock(const std::string& folder, HandoffProcessId pid,
+                                            int* error);
 
 // A message on the channel: its code as four bytes, lowest first.
 void EncodeHandoffMessage(uint32_t code, unsigned char (&bytes)[4]);

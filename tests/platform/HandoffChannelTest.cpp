@@ -1,10 +1,14 @@
 #include "HandoffChannel.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -23,7 +27,40 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr HandoffMessages kMessages{0x80C8, 0x80C9};
+#ifndef _WIN32
 constexpr uid_t kNobody = 65534;
+#endif
+
+bool WaitReady(HandoffHandle handle, int milliseconds) {
+#ifdef _WIN32
+  return ::WaitForSingleObject(handle, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0;
+#else
+  pollfd wait{handle, POLLIN, 0};
+  return ::poll(&wait, 1, milliseconds) == 1;
+#endif
+}
+
+HandoffProcessId ThisProcess() {
+#ifdef _WIN32
+  return ::GetCurrentProcessId();
+#else
+  return static_cast<HandoffProcessId>(::getpid());
+#endif
+}
+
+// The next message of `peer`, gathered as its bytes arrive; nullopt when the peer goes or
+// falls silent.
+std::optional<uint32_t> NextMessage(HandoffConnection& peer) {
+  unsigned char bytes[4];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    if (!WaitReady(peer.handle(), 5000)) return std::nullopt;
+    const long n = peer.Receive(bytes + got, sizeof bytes - got);
+    if (n < 0) return std::nullopt;
+    got += static_cast<size_t>(n);
+  }
+  return DecodeHandoffMessage(bytes);
+}
 
 // What a receiver saw of one sender: the messages, and the block's text when it was told
 // to read it.
@@ -38,24 +75,24 @@ std::future<Heard> Serve(HandoffListener& listener, unsigned char query_answer,
                          bool answer = true) {
   return std::async(std::launch::async, [&listener, query_answer, answer] {
     Heard heard;
-    pollfd wait{listener.fd(), POLLIN, 0};
-    if (::poll(&wait, 1, 5000) != 1) return heard;
-    const std::optional<HandoffListener::Peer> peer = listener.Accept();
-    if (!peer) return heard;
-    for (;;) {
-      pollfd read{peer->fd, POLLIN, 0};
-      unsigned char bytes[4];
-      if (::poll(&read, 1, 5000) != 1 || ::recv(peer->fd, bytes, 4, MSG_WAITALL) != 4) break;
-      heard.messages.push_back(DecodeHandoffMessage(bytes));
-      unsigned char reply = query_answer;
-      if (heard.messages.back() == kMessages.command_line) {
-        int error = 0;
-        heard.block = ReadHandoffBlock(listener.folder(), peer->pid, &error);
-        reply = heard.block ? 1 : 0;
+    // As the window does: the listener may wake it with nothing to take, and a peer that
+    // says nothing (another copy checking whether anyone listens) is let go.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (heard.messages.empty() && Clock::now() < deadline) {
+      if (!WaitReady(listener.handle(), 100)) continue;
+      const std::unique_ptr<HandoffConnection> peer = listener.Accept();
+      if (!peer) continue;
+      while (const std::optional<uint32_t> message = NextMessage(*peer)) {
+        heard.messages.push_back(*message);
+        unsigned char reply = query_answer;
+        if (*message == kMessages.command_line) {
+          int error = 0;
+          heard.block = ReadHandoffBlock(listener.folder(), peer->sender(), &error);
+          reply = heard.block ? 1 : 0;
+        }
+        if (answer) peer->Answer(reply);
       }
-      if (answer) ::send(peer->fd, &reply, 1, MSG_NOSIGNAL);
     }
-    ::close(peer->fd);
     return heard;
   });
 }
@@ -64,19 +101,26 @@ class HandoffChannelTest : public ::testing::Test {
  protected:
   TempFolder temp_;
   std::string folder_ = temp_.Path();
-  std::string block_ = folder_ + HandoffBlockName(::getpid());
+  std::string block_ = folder_ + HandoffBlockName(ThisProcess());
 };
 
-TEST_F(HandoffChannelTest, HandsTheTextOverAndRemovesTheBlockAfterTheAnswer) {
+TEST_F(HandoffChannelTest, HandsEachTextOverExactlyAndRemovesTheBlockAfterTheAnswer) {
   auto listener = HandoffListener::Open(folder_);
   ASSERT_NE(listener, nullptr);
-  auto heard = Serve(*listener, 1);
-  EXPECT_EQ(HandOffCommandLine(folder_, "orv \"/m/a b.avi\"", kMessages, std::chrono::seconds(5)),
-            HandoffResult::kHandedOff);
-  const Heard got = heard.get();
-  EXPECT_THAT(got.messages, ::testing::ElementsAre(kMessages.query, kMessages.command_line));
-  EXPECT_EQ(got.block, "orv \"/m/a b.avi\"");
-  EXPECT_FALSE(fs::exists(block_));
+  // One listener serves one sender after another; names outside any single code page
+  // arrive byte for byte.
+  for (const std::string text :
+       {"orv \"/m/a b.avi\"", "orv \"C:\\Filme\\Árvíztűrő tükörfúrógép\\日本語 ☃.avi\" b.avi",
+        "orv \"/m/Ελληνικά Кириллица.mkv\""}) {
+    auto heard = Serve(*listener, 1);
+    EXPECT_EQ(HandOffCommandLine(folder_, text, kMessages, std::chrono::seconds(5)),
+              HandoffResult::kHandedOff)
+        << text;
+    const Heard got = heard.get();
+    EXPECT_THAT(got.messages, ::testing::ElementsAre(kMessages.query, kMessages.command_line));
+    EXPECT_EQ(got.block, text);
+    EXPECT_FALSE(fs::exists(block_));
+  }
 }
 
 TEST_F(HandoffChannelTest, ARefusalLeavesNoBlock) {
@@ -108,9 +152,35 @@ TEST_F(HandoffChannelTest, ASilentCopyIsGivenUpAfterTheLimit) {
   heard.get();
 }
 
-TEST_F(HandoffChannelTest, NoCopyOrAStaleSocketMeansANormalStartAtOnce) {
+TEST_F(HandoffChannelTest, ACopyThatNeverTakesTheCallIsGivenUpAfterTheLimit) {
+  auto listener = HandoffListener::Open(folder_);
+  ASSERT_NE(listener, nullptr);
+  const auto started = Clock::now();
+  EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::milliseconds(300)),
+            HandoffResult::kStartNormally);
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
+  EXPECT_FALSE(fs::exists(block_));
+}
+
+TEST_F(HandoffChannelTest, NoCopyMeansANormalStartAtOnceAndAnEndedCopyIsSucceeded) {
+  const auto started = Clock::now();
   EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::seconds(5)),
             HandoffResult::kStartNormally);
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
+
+  // What a copy that ended leaves behind is no obstacle to the next one.
+  HandoffListener::Open(folder_).reset();
+  auto next = HandoffListener::Open(folder_);
+  ASSERT_NE(next, nullptr);
+  auto heard = Serve(*next, 1);
+  EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::seconds(5)),
+            HandoffResult::kHandedOff);
+  EXPECT_EQ(heard.get().block, "orv a");
+}
+
+// A socket file outlives its process only where sockets are files.
+#ifndef _WIN32
+TEST_F(HandoffChannelTest, AStaleSocketMeansANormalStartAtOnce) {
   // What a killed copy leaves: the socket file, with nobody listening.
   const std::string path = folder_ + kHandoffSocketName;
   const int dead = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -135,10 +205,26 @@ TEST_F(HandoffChannelTest, NoCopyOrAStaleSocketMeansANormalStartAtOnce) {
   EXPECT_EQ(heard.get().block, "orv a");
 }
 
-TEST_F(HandoffChannelTest, ALiveListenerKeepsItsSocketAndClosingLeavesASuccessorsAlone) {
+#endif
+
+TEST_F(HandoffChannelTest, ASecondListenerIsRefusedWhileTheFirstLives) {
   auto first = HandoffListener::Open(folder_);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(HandoffListener::Open(folder_), nullptr);
+  // Another folder is another channel.
+  TempFolder other;
+  EXPECT_NE(HandoffListener::Open(other.Path()), nullptr);
+  auto heard = Serve(*first, 1);
+  EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::seconds(5)),
+            HandoffResult::kHandedOff);
+  EXPECT_EQ(heard.get().block, "orv a");
+}
+
+// Socket files, their owners and root's chown exist only on POSIX systems.
+#ifndef _WIN32
+TEST_F(HandoffChannelTest, ClosingLeavesASuccessorsSocketAlone) {
+  auto first = HandoffListener::Open(folder_);
+  ASSERT_NE(first, nullptr);
   // The file is taken away and replaced; the first copy's end does not remove the new one.
   ::unlink((folder_ + kHandoffSocketName).c_str());
   auto second = HandoffListener::Open(folder_);
@@ -153,9 +239,9 @@ TEST_F(HandoffChannelTest, ASocketOfAnotherUserIsNotCalled) {
   ASSERT_EQ(::chown((folder_ + kHandoffSocketName).c_str(), kNobody, kNobody), 0);
   EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::seconds(5)),
             HandoffResult::kStartNormally);
-  pollfd wait{listener->fd(), POLLIN, 0};
-  EXPECT_EQ(::poll(&wait, 1, 0), 0);
+  EXPECT_FALSE(WaitReady(listener->handle(), 0));
 }
+#endif
 
 struct BlockCase {
   const char* name;
@@ -167,13 +253,15 @@ class ReadHandoffBlockTest : public HandoffChannelTest,
 
 TEST_P(ReadHandoffBlockTest, ReadsOnlyAPlainFileOfThisUser) {
   const std::string name = GetParam().name;
-  if (name == "OfAnotherUser" && ::getuid() != 0) GTEST_SKIP() << "needs root";
   if (name == "Plain" || name == "OfAnotherUser") {
     temp_.Write(HandoffBlockName(42), std::string("orv a\0rest", 10));
   }
+#ifndef _WIN32
+  if (name == "OfAnotherUser" && ::getuid() != 0) GTEST_SKIP() << "needs root";
   if (name == "OfAnotherUser") ::chown(temp_.File(HandoffBlockName(42)).c_str(), kNobody, 0);
   if (name == "Link")
     fs::create_symlink(temp_.Write("elsewhere", "orv a"), temp_.File("orv-ipc-42"));
+#endif
   if (name == "Folder") fs::create_directory(temp_.File(HandoffBlockName(42)));
   if (name == "TooLarge") fs::resize_file(temp_.Write(HandoffBlockName(42), ""), 5 << 20);
   int error = 0;
@@ -186,11 +274,18 @@ TEST_P(ReadHandoffBlockTest, ReadsOnlyAPlainFileOfThisUser) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, ReadHandoffBlockTest,
-                         ::testing::Values(BlockCase{"Plain", 0}, BlockCase{"Missing", ENOENT},
-                                           BlockCase{"OfAnotherUser", EACCES},
-                                           BlockCase{"Link", ELOOP}, BlockCase{"Folder", EACCES},
-                                           BlockCase{"TooLarge", EFBIG}),
+const BlockCase kBlockCases[] = {
+    {"Plain", 0},
+    {"Missing", ENOENT},
+#ifndef _WIN32  // giving files away, and links any user may make, are POSIX matters
+    {"OfAnotherUser", EACCES},
+    {"Link", ELOOP},
+#endif
+    {"Folder", EACCES},
+    {"TooLarge", EFBIG},
+};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ReadHandoffBlockTest, ::testing::ValuesIn(kBlockCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -117,17 +117,20 @@ bool WriteBlock(const std::string& path, const std::string& command_line) {
 
 }  // namespace
 
-std::string HandoffBlockName(pid_t sender) { return "orv-ipc-" + std::to_string(sender); }
+struct HandoffListener::Native {
+  Native(int listening, dev_t bound_device, ino_t bound_inode)
+      : fd(listening), device(bound_device), inode(bound_inode) {}
+  int fd;
+  // The socket file as bound, so that closing never removes a successor's.
+  dev_t device;
+  ino_t inode;
+};
 
-void EncodeHandoffMessage(uint32_t code, unsigned char (&bytes)[4]) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(code >> (8 * i));
-}
-
-uint32_t DecodeHandoffMessage(const unsigned char (&bytes)[4]) {
-  uint32_t code = 0;
-  for (int i = 0; i < 4; ++i) code |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-  return code;
-}
+struct HandoffConnection::Native {
+  Native(int peer, HandoffProcessId process) : fd(peer), pid(process) {}
+  int fd;  // non-blocking
+  HandoffProcessId pid;
+};
 
 HandoffResult HandOffCommandLine(const std::string& folder, const std::string& command_line,
                                  HandoffMessages messages, std::chrono::milliseconds limit) {
@@ -137,7 +140,7 @@ HandoffResult HandOffCommandLine(const std::string& folder, const std::string& c
   if (!SendMessage(fd.get(), messages.query)) return HandoffResult::kStartNormally;
   if (AwaitAnswer(fd.get(), deadline).value_or(0) == 0) return HandoffResult::kStartNormally;
 
-  const std::string block = folder + HandoffBlockName(::getpid());
+  const std::string block = folder + HandoffBlockName(static_cast<HandoffProcessId>(::getpid()));
   if (!WriteBlock(block, command_line)) return HandoffResult::kStartNormally;
   std::optional<unsigned char> answer;
   if (SendMessage(fd.get(), messages.command_line)) answer = AwaitAnswer(fd.get(), deadline);
@@ -174,32 +177,66 @@ std::unique_ptr<HandoffListener> HandoffListener::Open(const std::string& folder
     ::unlink(address->sun_path);
     return nullptr;
   }
-  return std::unique_ptr<HandoffListener>(
-      new HandoffListener(folder, fd.release(), bound.st_dev, bound.st_ino));
+  return std::unique_ptr<HandoffListener>(new HandoffListener(
+      folder, std::make_unique<Native>(fd.release(), bound.st_dev, bound.st_ino)));
 }
 
+HandoffListener::HandoffListener(std::string folder, std::unique_ptr<Native> native)
+    : folder_(std::move(folder)), native_(std::move(native)) {}
+
 HandoffListener::~HandoffListener() {
-  ::close(fd_);
+  ::close(native_->fd);
   const std::string path = folder_ + kHandoffSocketName;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) {
+  if (::lstat(path.c_str(), &st) == 0 && st.st_dev == native_->device &&
+      st.st_ino == native_->inode) {
     ::unlink(path.c_str());
   }
 }
 
-std::optional<HandoffListener::Peer> HandoffListener::Accept() {
+HandoffHandle HandoffListener::handle() const { return native_->fd; }
+
+std::unique_ptr<HandoffConnection> HandoffListener::Accept() {
   for (;;) {
-    Fd peer(::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    Fd peer(::accept4(native_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (peer.get() < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return std::nullopt;
+      return nullptr;
     }
     pid_t pid = 0;
-    if (PeerIsThisUser(peer.get(), &pid)) return Peer{peer.release(), pid};
+    if (PeerIsThisUser(peer.get(), &pid)) {
+      return std::make_unique<HandoffConnection>(std::make_unique<HandoffConnection::Native>(
+          peer.release(), static_cast<HandoffProcessId>(pid)));
+    }
   }
 }
 
-std::optional<std::string> ReadHandoffBlock(const std::string& folder, pid_t pid, int* error) {
+HandoffConnection::HandoffConnection(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+
+HandoffConnection::~HandoffConnection() { ::close(native_->fd); }
+
+HandoffHandle HandoffConnection::handle() const { return native_->fd; }
+
+HandoffProcessId HandoffConnection::sender() const { return native_->pid; }
+
+long HandoffConnection::Receive(unsigned char* bytes, size_t size) {
+  for (;;) {
+    const ssize_t got = ::recv(native_->fd, bytes, size, 0);
+    if (got > 0) return static_cast<long>(got);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return -1;
+  }
+}
+
+void HandoffConnection::Answer(unsigned char answer) {
+  // One byte always fits in the socket's buffer.
+  [[maybe_unused]] const ssize_t sent =
+      ::send(native_->fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+std::optional<std::string> ReadHandoffBlock(const std::string& folder, HandoffProcessId pid,
+                                            int* error) {
   const std::string path = folder + HandoffBlockName(pid);
   Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};

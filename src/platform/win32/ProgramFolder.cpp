@@ -1,1 +1,27 @@
-// Windows: to be written.
+#include "ProgramFolder.h"
+
+#include <windows.h>
+
+#include "PathRules.h"
+#include "Win32Security.h"
+
+namespace orv {
+
+std::string ProgramFolder() {
+  // The path may be longer than MAX_PATH; a full buffer means the path was cut.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    if (path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
+  }
+  return std::string(FolderPart(win32::Narrow(path), PathStyle::kWindows));
+}
+
+}  // namespace orv
