@@ -1,9 +1,13 @@
 // The Qt application, loaded by the process entry once no running copy took the command
 // line: the main window with its start-up steps, the message loop, and the shut-down steps
 // when the window closes.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -15,8 +19,6 @@
 #include <string>
 
 #include "CountdownUnit.h"
-#include "DBusScreenSaver.h"
-#include "DesktopFileAssociations.h"
 #include "DvdDrives.h"
 #include "Files.h"
 #include "Fontsel.h"
@@ -24,16 +26,42 @@
 #include "HandoffServer.h"
 #include "KeyFileEditing.h"
 #include "Launcher.h"
-#include "LogindPowerOff.h"
 #include "MainUnit.h"
 #include "MainUnitHandoff.h"
 #include "PlayerArguments.h"
 #include "ProgramFolder.h"
 #include "QtDesktopOpener.h"
 #include "SettingsFile.h"
+#ifdef _WIN32
+#include "Shellunit.h"
+#include "Win32PowerOff.h"
+#include "Win32ScreenSaver.h"
+#include "Win32Security.h"
+#include "WindowsRegistry.h"
+#define ORV_EXPORT __declspec(dllexport)
+#else
+#include "DBusScreenSaver.h"
+#include "DesktopFileAssociations.h"
+#include "LogindPowerOff.h"
+#define ORV_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace {
 
+#ifdef _WIN32
+// Windows ends a session with messages that Qt turns into the window's close.
+void CloseOnSignals(orv::TORVMainForm*) {}
+
+std::string ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return orv::win32::Narrow(std::wstring_view(path.data(), length));
+    path.resize(path.size() * 2);
+  }
+}
+#else
 // SIGTERM, SIGINT and SIGHUP close the main window the orderly way, as the user would, so
 // the settings are saved when the session ends or someone runs `killall orv`; also while a
 // message box is open, during start-up too.
@@ -67,11 +95,13 @@ std::string ExecutablePath() {
   if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
   return std::string(buffer, static_cast<size_t>(length));
 }
+#endif
 
 // Window opacity needs a window system that composes windows.
 bool OpacitySupported() {
   const QString platform = QGuiApplication::platformName();
-  return platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
+  return platform == QLatin1String("xcb") || platform == QLatin1String("wayland") ||
+         platform == QLatin1String("windows");
 }
 
 // What the settings panel finds on this system: the optical drives and their discs, the
@@ -111,7 +141,7 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int OrvRunApplication(int argc, char* argv[]) {
+extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   const std::optional<std::string> private_folder = orv::PrivateTempFolder();
   QApplication app(argc, argv);
   // Numbers are read and written with "." for the whole run, whatever the user's locale says
@@ -123,13 +153,22 @@ extern "C" __attribute__((visibility("default"))) int OrvRunApplication(int argc
   // Lets a Wayland desktop match the window to the installed entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
 
+  // The only place the real power-off is made and the desktop's real associations are
+  // reached.
+#ifdef _WIN32
+  orv::Win32ScreenSaver screen_saver;
+  orv::Win32PowerOff power_off;
+  orv::WindowsRegistry registry(HKEY_CLASSES_ROOT);
+  orv::RegistryFileAssociations file_associations(registry, ExecutablePath(),
+                                                  orv::NotifyShellOfAssociations);
+#else
   orv::DBusScreenSaver screen_saver;
-  orv::LogindPowerOff power_off;  // the only place the real power-off is made
-  orv::TCountdownForm countdown;
-  orv::QtDesktopOpener desktop;
-  // The only place the desktop's real associations are reached.
+  orv::LogindPowerOff power_off;
   orv::DesktopFileAssociations file_associations(orv::SystemDesktopEnvironment(ExecutablePath()),
                                                  orv::QtMimeTypeLookup());
+#endif
+  orv::TCountdownForm countdown;
+  orv::QtDesktopOpener desktop;
   orv::MainWindowEnvironment environment;
   environment.folders = {orv::ProgramFolder(), orv::UserProfileFolder()};
   environment.opacity_supported = OpacitySupported();

@@ -2,8 +2,13 @@
 // a second start hands its command line to the copy that already runs and ends; only
 // otherwise is the Qt application loaded, from its library, so that the hand-off pays for no
 // toolkit at all.
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -20,6 +25,9 @@
 #include "HandoffChannel.h"
 #include "Launcher.h"
 #include "ProgramFolder.h"
+#ifdef _WIN32
+#include "Win32Security.h"
+#endif
 
 namespace {
 
@@ -75,15 +83,32 @@ int Print(std::string_view text) {
 // own: a copy that hangs must not hang every later start.
 constexpr std::chrono::milliseconds kHandoffLimit{3000};
 
+// The folder relative names on the command line are meant in; nullopt when the system does
+// not tell.
+std::optional<std::string> WorkingFolder() {
+#ifdef _WIN32
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring folder(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, folder.data());
+  if (length == 0 || length >= size) return std::nullopt;
+  folder.resize(length);
+  return orv::win32::Narrow(folder);
+#else
+  char folder[PATH_MAX];
+  if (::getcwd(folder, sizeof folder) == nullptr) return std::nullopt;
+  return std::string(folder);
+#endif
+}
+
 // Gives the command line to a running copy of this user; true when it took it. Runs before
 // anything else, so it reads no settings and makes no window.
 bool HandedOff(int argc, char* argv[]) {
   const std::optional<std::string> folder = orv::PrivateTempFolder();
   if (!folder || argc < 1) return false;
   std::vector<std::string> arguments(argv, argv + argc);
-  char working_folder[PATH_MAX];
-  if (::getcwd(working_folder, sizeof working_folder) == nullptr) return false;
-  arguments = orv::AnchorRelativePaths(std::move(arguments), working_folder);
+  const std::optional<std::string> working_folder = WorkingFolder();
+  if (!working_folder) return false;
+  arguments = orv::AnchorRelativePaths(std::move(arguments), *working_folder);
   // The running copy drops the program path, so one that cannot travel is not worth failing.
   if (!orv::JoinCommandLine({arguments.front()})) arguments.front() = "orv";
   const std::optional<std::string> text = orv::JoinCommandLine(arguments);
@@ -100,17 +125,54 @@ bool HandedOff(int argc, char* argv[]) {
 using Entry = int (*)(int, char*[]);
 Entry LoadApplication() {
   const std::string path = orv::ProgramFolder() + kApplicationLibrary;
+#ifdef _WIN32
+  // Only the full path: the usual search would also look in the working folder.
+  if (HMODULE library = ::LoadLibraryExW(orv::win32::Widen(path).c_str(), nullptr,
+                                         LOAD_WITH_ALTERED_SEARCH_PATH)) {
+    // GetProcAddress returns every symbol as one function type; void(*)() passes between.
+    if (FARPROC found = ::GetProcAddress(library, "OrvRunApplication")) {
+      return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(found));
+    }
+  }
+  std::fprintf(stderr, "orv: cannot load the application %s: error %lu\n", path.c_str(),
+               ::GetLastError());
+#else
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library != nullptr) {
     if (auto* entry = reinterpret_cast<Entry>(::dlsym(library, "OrvRunApplication"))) return entry;
   }
   std::fprintf(stderr, "orv: cannot load the application: %s\n", ::dlerror());
+#endif
   return nullptr;
 }
+
+#ifdef _WIN32
+// The command line as the system has it, in UTF-8: the `argv` of the C runtime is in the ANSI
+// code page, which cannot carry every file name.
+std::vector<std::string> Utf8Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i) arguments.push_back(orv::win32::Narrow(wide[i]));
+    ::LocalFree(wide);
+  }
+  return arguments;
+}
+#endif
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+  std::vector<std::string> utf8 = Utf8Arguments();
+  std::vector<char*> utf8_argv;
+  for (std::string& argument : utf8) utf8_argv.push_back(argument.data());
+  utf8_argv.push_back(nullptr);
+  if (!utf8.empty()) {
+    argc = static_cast<int>(utf8.size());
+    argv = utf8_argv.data();
+  }
+#endif
   // Before the hand-off: a running copy would take these for switches and do nothing.
   if (const auto text = RequestedInformation(argc, argv)) return Print(*text);
   if (HandedOff(argc, argv)) return 0;
