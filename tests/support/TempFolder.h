@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,17 @@ namespace orv::testing {
 class TempFolder {
  public:
   TempFolder() {
+#ifdef _WIN32
+    // No mkdtemp here: a random name, drawn again until the folder is a new one.
+    std::random_device random;
+    std::error_code error;
+    do {
+      path_ = std::filesystem::temp_directory_path() / ("orv-test-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(path_, error) && !error);
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "orv-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
+#endif
   }
   ~TempFolder() {
     std::error_code ignored;
