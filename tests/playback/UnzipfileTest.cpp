@@ -168,7 +168,7 @@ TEST_F(ExtractZipSubtitleTest, DevicesAreNeitherReadNorWritten) {
   }
 }
 
-TEST_F(ExtractZipSubtitleTest, ASubtitleThatCannotBeReplacedIsAnError) {
+TEST_F(ExtractZipSubtitleTest, ASubtitleHeldOpenElsewhereIsAnError) {
   // Held open by another program that shares it with nobody: the earlier copy stays and the
   // failure is reported, not a stale success.
   const std::string earlier = root_.Write("tmp/movie.srt", "earlier");
@@ -181,8 +181,11 @@ TEST_F(ExtractZipSubtitleTest, ASubtitleThatCannotBeReplacedIsAnError) {
   EXPECT_NE(busy.error, "");
   EXPECT_EQ(busy.path, "");
   EXPECT_EQ(TempFolder::Read(earlier), "earlier");
+}
 
-  // Read-only, the same way.
+TEST_F(ExtractZipSubtitleTest, AReadOnlySubtitleIsNotReplaced) {
+  const std::string earlier = root_.Write("tmp/movie.srt", "earlier");
+  const std::wstring wide = fs::path(earlier).wstring();
   ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
   HANDLE probe = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
