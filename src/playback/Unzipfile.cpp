@@ -1,46 +1,28 @@
 #include "Unzipfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
+#include <optional>
 
-#include "FileIo.h"
+#include "ArchiveFiles.h"
 #include "PathRules.h"
 #include "Text.h"
-#include "Utils.h"
 
 namespace orv {
 namespace {
 
-// Member names are relative paths inside the archive; anything that could reach outside
-// the folder it is unpacked into is refused.
-bool IsSafeMemberName(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) {
-    return false;
-  }
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
+// On Windows a member name is a Windows path once it reaches the system.
+#ifdef _WIN32
+constexpr PathStyle kMemberNameStyle = PathStyle::kWindows;
+#else
+constexpr PathStyle kMemberNameStyle = PathStyle::kPosix;
+#endif
 
-// The archive is opened the way every file is read (a FIFO or a device named like an archive
-// never holds the window); minizip then reads it through the C library as usual.
-voidpf OpenArchive(voidpf, const void* filename, int) {
-  int error = 0;
-  FileHandle fd = OpenForReading(static_cast<const char*>(filename), &error);
-  if (!fd) return nullptr;
-  FILE* file = ::fdopen(fd.get(), "rb");
-  if (file != nullptr) fd.Release();
-  return file;
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "..", and what Windows trims back to it (".. ", "...").
+bool IsParentPart(std::string_view part) {
+  return part.find_first_not_of(". ") == std::string_view::npos &&
+         part.find("..") != std::string_view::npos;
 }
 
 // minizip takes an end record found at the very start of the file for none found, and that
@@ -48,27 +30,36 @@ voidpf OpenArchive(voidpf, const void* filename, int) {
 bool IsEmptyArchive(const std::string& path) {
   constexpr size_t kEndRecord = 22;
   constexpr size_t kLongest = kEndRecord + 0xFFFF;  // with the longest archive comment
-  int error = 0;
-  const FileHandle fd = OpenForReading(path, &error);
-  if (!fd) return false;
-  std::string bytes(kLongest + 1, '\0');
-  const ssize_t got = ::pread(fd.get(), bytes.data(), bytes.size(), 0);
-  if (got < 0) return false;
-  bytes.resize(static_cast<size_t>(got));
-  if (bytes.size() < kEndRecord || bytes.size() > kLongest) return false;
+  const std::optional<std::string> bytes = ReadFileStart(path, kLongest + 1);
+  if (!bytes || bytes->size() < kEndRecord || bytes->size() > kLongest) return false;
   // Signature, then disk numbers, member counts, directory size and offset: all zero.
-  if (bytes.compare(0, 4, "PK\x05\x06") != 0) return false;
+  if (bytes->compare(0, 4, "PK\x05\x06") != 0) return false;
   for (size_t i = 4; i < 20; ++i) {
-    if (bytes[i] != '\0') return false;
+    if ((*bytes)[i] != '\0') return false;
   }
-  const size_t comment = static_cast<unsigned char>(bytes[20]) |
-                         static_cast<size_t>(static_cast<unsigned char>(bytes[21])) << 8;
-  return bytes.size() == kEndRecord + comment;
+  const size_t comment = static_cast<unsigned char>((*bytes)[20]) |
+                         static_cast<size_t>(static_cast<unsigned char>((*bytes)[21])) << 8;
+  return bytes->size() == kEndRecord + comment;
 }
 
 std::string Megabytes(uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); }
 
 }  // namespace
+
+bool IsSafeMemberName(std::string_view name, PathStyle style) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  if (name.front() == '/' || name.front() == '\\') return false;
+  if (name.size() >= 2 && IsDriveLetter(name[0]) && name[1] == ':') return false;
+  if (style == PathStyle::kWindows && name.find(':') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (IsParentPart(name.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 std::unique_ptr<TUnZipFileStream> TUnZipFileStream::Open(unzFile archive, std::string* error) {
   unz_file_info64 info{};
@@ -94,10 +85,7 @@ size_t TUnZipFileStream::Read(char* buffer, size_t count) {
 }
 
 std::unique_ptr<TUnZipFile> TUnZipFile::Open(const std::string& path, std::string* error) {
-  zlib_filefunc64_def functions{};
-  fill_fopen64_filefunc(&functions);
-  functions.zopen64_file = OpenArchive;
-  const unzFile archive = unzOpen2_64(path.c_str(), &functions);
+  const unzFile archive = OpenZipArchive(path);
   if (archive == nullptr && IsEmptyArchive(path)) {
     return std::unique_ptr<TUnZipFile>(new TUnZipFile(nullptr, path));
   }
@@ -148,7 +136,7 @@ std::unique_ptr<TUnZipFileStream> TUnZipFile::OpenCurrentMember(std::string* err
 }
 
 std::string TUnZipFile::ExtractCurrentMember(const std::string& folder) {
-  if (!IsSafeMemberName(current_.Name)) {
+  if (!IsSafeMemberName(current_.Name, kMemberNameStyle)) {
     return "The archive " + path_ +
            " holds a member whose name leaves its folder: " + current_.Name;
   }
@@ -162,11 +150,9 @@ std::string TUnZipFile::ExtractCurrentMember(const std::string& folder) {
   if (!stream) return error;
 
   const std::string target = folder + current_.Name;
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(target.c_str());
-  const int fd =
-      ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return "Cannot create file " + target + ". " + SystemErrorText(errno);
+  std::string reason;
+  std::unique_ptr<MemberFile> file = MemberFile::Create(target, &reason);
+  if (!file) return "Cannot create file " + target + ". " + reason;
 
   char buffer[65536];
   // The stream ends at the member's recorded size, which has been checked above.
@@ -174,12 +160,12 @@ std::string TUnZipFile::ExtractCurrentMember(const std::string& folder) {
   bool complete = true;
   while (left > 0 && complete) {
     const size_t got = stream->Read(buffer, std::min<uint64_t>(left, sizeof buffer));
-    complete = got > 0 && ::write(fd, buffer, got) == static_cast<ssize_t>(got);
+    complete = got > 0 && file->Write(buffer, got);
     left -= complete ? got : 0;
   }
-  if (::close(fd) != 0) complete = false;
+  if (!file->Close()) complete = false;
   if (!complete) {
-    ::unlink(target.c_str());
+    RemoveFile(target);
     return "Cannot read " + current_.Name + " from the archive " + path_ + ".";
   }
   return {};
@@ -203,7 +189,7 @@ ZipSubtitleResult ExtractZipSubtitle(const std::string& archive, const std::stri
 
 SubtitleUnpacker::~SubtitleUnpacker() {
   // Only this run's players used them, and they have ended or are being stopped.
-  for (const std::string& path : unpacked_) ::unlink(path.c_str());
+  for (const std::string& path : unpacked_) RemoveFile(path);
 }
 
 ZipSubtitleResult SubtitleUnpacker::Extract(const std::string& archive,

@@ -11,12 +11,20 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "PathRules.h"
 
 namespace orv {
 
 // The largest member unpacked as a subtitle. Text subtitles stay far below it; anything
 // larger would only fill the temporary folder, which usually lives in memory.
 inline constexpr uint64_t kMaxSubtitleBytes = uint64_t{64} << 20;
+
+// True when a member of this name, unpacked into a folder, stays inside it: a relative name
+// without a ".." part (nor one of dots and blanks alone, which Windows reads as one), with
+// no drive prefix ("C:") and no NUL byte. A backslash separates parts as "/" does in either
+// style, so an archive is accepted or refused alike on every system; the Windows style also
+// refuses every colon, which there would name a stream of another file.
+bool IsSafeMemberName(std::string_view name, PathStyle style);
 
 // One archive member: its name as stored (folder part included) and minizip's record.
 struct TUnZipFileRec_s {

@@ -112,6 +112,12 @@ std::optional<std::string> LabelFromDescriptor(const std::string& device) {
 
 }  // namespace
 
+std::vector<std::string> ListOpticalDrives() { return ListOpticalDrives("/sys/block", "/dev"); }
+
+std::optional<std::string> ReadVolumeLabel(const std::string& drive) {
+  return ReadVolumeLabel(drive, "/dev/disk/by-label");
+}
+
 std::vector<std::string> ListOpticalDrives(const std::string& sys_block, const std::string& dev) {
   std::vector<std::string> names = FolderEntries(sys_block);
   std::erase_if(names, [](const std::string& name) { return !IsDriveName(name); });

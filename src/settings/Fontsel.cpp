@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "FontTable.h"
+
 namespace orv {
 namespace {
 
@@ -71,22 +73,6 @@ std::optional<std::vector<InstalledFont>> InstalledFonts(bool truetype_only) {
   return result;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Case-insensitive for ASCII letters, then byte order, so that the order is total.
-bool NameBefore(std::string_view a, std::string_view b) {
-  const auto folded_less = [](char x, char y) {
-    return static_cast<unsigned char>(AsciiLower(x)) < static_cast<unsigned char>(AsciiLower(y));
-  };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded_less)) {
-    return true;
-  }
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded_less)) {
-    return false;
-  }
-  return a < b;
-}
-
 }  // namespace
 
 bool ListFonts(std::vector<std::string>& list, bool truetype_only) {
@@ -95,9 +81,7 @@ bool ListFonts(std::vector<std::string>& list, bool truetype_only) {
   std::vector<std::string> names;
   names.reserve(fonts->size());
   for (const InstalledFont& font : *fonts) names.push_back(font.name);
-  std::sort(names.begin(), names.end(), NameBefore);
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  list = std::move(names);
+  list = SortedUniqueNames(std::move(names));
   return true;
 }
 

@@ -1,4 +1,5 @@
-// The installed fonts as a choice by name, and a name's font file, from fontconfig.
+// The installed fonts as a choice by name, and a name's font file: from fontconfig on Linux,
+// from the registry's table of installed fonts on Windows.
 #pragma once
 
 #include <string>
@@ -6,20 +7,26 @@
 
 namespace orv {
 
-// Replaces `list` with the full names of the installed scalable fonts, sorted without regard
-// to ASCII case, each name once. With `truetype_only` only fonts the player can draw from
-// their file alone are kept: TrueType or CFF outlines, and only the first face of a file (a
-// later face of a collection is not the one the player would draw). False, with `list`
-// untouched, when fontconfig cannot be set up. Reads the system's font catalogue afresh on
-// every call.
+// Replaces `list` with the names of the installed fonts, sorted without regard to ASCII case,
+// each name once. False, with `list` untouched, when the system's catalogue cannot be read.
+// Read afresh on every call.
+//
+// Linux: the full names of the scalable fonts; with `truetype_only` only fonts the player can
+// draw from their file alone are kept: TrueType or CFF outlines, and only the first face of a
+// file (a later face of a collection is not the one the player would draw).
+// Windows: the value names of the Fonts key of the machine and then of the user ("Arial
+// (TrueType)"); with `truetype_only` only those whose file ends in ".ttf".
 bool ListFonts(std::vector<std::string>& list, bool truetype_only);
 
-// The file of the font that ListFonts (with `truetype_only`) lists under `name`, or empty.
-// The path is returned byte for byte as the system has it.
+// The file of the font listed under `name`, or empty.
+// Linux: the path byte for byte as the system has it, of a font ListFonts lists with
+// `truetype_only`. Windows: the registry's file lower-cased, inside FontsFolder when it is a
+// bare file name.
 std::string FontFileOf(const std::string& name);
 
-// Where a file dialog for font files opens: `home` + "/.local/share/fonts" when that folder
-// exists, else "/usr/share/fonts".
+// Where a file dialog for font files opens. Linux: `home` + "/.local/share/fonts" when that
+// folder exists, else "/usr/share/fonts". Windows: the system's Fonts folder; `home` is not
+// used.
 std::string FontsFolder(const std::string& home);
 
 }  // namespace orv

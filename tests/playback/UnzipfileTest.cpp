@@ -1,15 +1,21 @@
 #include "Unzipfile.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ChildRun.h"
+#endif
+
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "ChildRun.h"
 #include "TempFolder.h"
 #include "ZipFiles.h"
 
@@ -21,6 +27,16 @@ namespace fs = std::filesystem;
 
 using Members = testing::ZipMembers;
 using testing::WriteZip;
+
+// A path given as UTF-8 bytes, as the program keeps paths on every system.
+fs::path Utf8Path(const std::string& path) {
+  return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string ReadUtf8Path(const std::string& path) {
+  std::ifstream in(Utf8Path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class ExtractZipSubtitleTest : public ::testing::Test {
  protected:
@@ -133,7 +149,60 @@ TEST_F(ExtractZipSubtitleTest, UnreadableArchivesAreErrors) {
   // A folder in the member's name that the temp folder lacks.
   EXPECT_NE(Extract({{"subs/movie.srt", "x"}}).error, "");
 
-  // A FIFO or a device named like an archive is refused at once.
+  // A folder named like an archive.
+  fs::create_directories(root_.File("folder.zip"));
+  EXPECT_NE(ExtractZipSubtitle(root_.File("folder.zip"), temp_).error, "");
+}
+
+#ifdef _WIN32
+TEST_F(ExtractZipSubtitleTest, DevicesAreNeitherReadNorWritten) {
+  // A device or a pipe named as the archive is refused before anything reads from it.
+  for (const char* archive : {"NUL", "CON", "\\\\.\\pipe\\orv-no-such-pipe.zip"}) {
+    EXPECT_NE(ExtractZipSubtitle(archive, temp_).error, "") << archive;
+  }
+  // A member named like a device would write into the device, not a file in the folder.
+  for (const char* name : {"nul.srt", "CON.srt", "aux.sub"}) {
+    const ZipSubtitleResult result = Extract({{name, "x"}});
+    EXPECT_NE(result.error, "") << name;
+    EXPECT_EQ(result.path, "") << name;
+  }
+}
+
+TEST_F(ExtractZipSubtitleTest, ASubtitleHeldOpenElsewhereIsAnError) {
+  // Held open by another program that shares it with nobody: the earlier copy stays and the
+  // failure is reported, not a stale success.
+  const std::string earlier = root_.Write("tmp/movie.srt", "earlier");
+  const std::wstring wide = fs::path(earlier).wstring();
+  HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const ZipSubtitleResult busy = Extract({{"movie.srt", "new"}});
+  CloseHandle(held);
+  EXPECT_NE(busy.error, "");
+  EXPECT_EQ(busy.path, "");
+  EXPECT_EQ(TempFolder::Read(earlier), "earlier");
+}
+
+TEST_F(ExtractZipSubtitleTest, AReadOnlySubtitleIsNotReplaced) {
+  const std::string earlier = root_.Write("tmp/movie.srt", "earlier");
+  const std::wstring wide = fs::path(earlier).wstring();
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE probe = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    // wine run by root: the attribute becomes mode bits that root writes through.
+    CloseHandle(probe);
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "this system lets a read-only file be written";
+  }
+  const ZipSubtitleResult read_only = Extract({{"movie.srt", "new"}});
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_NE(read_only.error, "");
+  EXPECT_EQ(TempFolder::Read(earlier), "earlier");
+}
+#else
+// FIFOs and device nodes are POSIX files.
+TEST_F(ExtractZipSubtitleTest, AFifoOrADeviceNamedLikeAnArchiveIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(root_.File("fifo.zip").c_str(), 0600), 0);
   ASSERT_TRUE(testing::MakeZeroDevice(root_.File("zero.zip")));
   for (const char* name : {"fifo.zip", "zero.zip"}) {
@@ -144,18 +213,77 @@ TEST_F(ExtractZipSubtitleTest, UnreadableArchivesAreErrors) {
     EXPECT_NE(*error, "") << name;
   }
 }
+#endif
+
+TEST(IsSafeMemberNameTest, OnlyNamesThatStayInTheirFolder) {
+  struct Case {
+    std::string name;
+    bool posix;
+    bool windows;
+  };
+  const std::vector<Case> cases = {
+      {"movie.srt", true, true},
+      {"sub/movie.srt", true, true},
+      {"sub\\movie.srt", true, true},
+      {"./movie.srt", true, true},
+      {"..movie.srt", true, true},
+      {"movie..srt", true, true},
+      {"sub/..a/movie.srt", true, true},
+      // A colon is a name byte on Linux; on Windows it names a stream of another file.
+      {"Film: part 2.srt", true, false},
+      {"movie.srt:hidden", true, false},
+      {"", false, false},
+      {std::string("a\0/../../b.srt", 12), false, false},
+      {"../evil.srt", false, false},
+      {"..\\evil.srt", false, false},
+      {"a/../../evil.srt", false, false},
+      {"sub\\..\\..\\evil.srt", false, false},
+      {"sub/..\\../evil.srt", false, false},
+      {"sub/..", false, false},
+      {"..", false, false},
+      // Windows trims trailing dots and blanks from a part: these become "..".
+      {".. \\evil.srt", false, false},
+      {"...\\evil.srt", false, false},
+      {"/evil.srt", false, false},
+      {"\\evil.srt", false, false},
+      {"C:evil.srt", false, false},
+      {"C:\\evil.srt", false, false},
+      {"c:/evil.srt", false, false},
+      {"\\\\server\\share\\evil.srt", false, false},
+      {"\\\\?\\C:\\evil.srt", false, false},
+      {"//server/share/evil.srt", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSafeMemberName(c.name, PathStyle::kPosix), c.posix) << c.name;
+    EXPECT_EQ(IsSafeMemberName(c.name, PathStyle::kWindows), c.windows) << c.name;
+  }
+}
 
 TEST_F(ExtractZipSubtitleTest, NothingIsWrittenOutsideTheTempFolder) {
-  for (const char* name : {"../evil.srt", "/tmp/orv-evil.srt", "a/../../evil.srt",
-                           "sub/../../evil.Srt", "../../../../../../../../tmp/orv-evil.srt"}) {
+  // Every form is refused on every system, so an archive behaves alike wherever it is opened.
+  for (const char* name :
+       {"../evil.srt", "/tmp/orv-evil.srt", "a/../../evil.srt", "sub/../../evil.Srt",
+        "../../../../../../../../tmp/orv-evil.srt", "..\\evil.srt", "sub\\..\\..\\evil.srt",
+        "C:evil.srt", "C:\\orv-evil.srt", "\\\\server\\share\\evil.srt", "\\orv-evil.srt"}) {
     const ZipSubtitleResult result = Extract({{name, "pwned"}});
     EXPECT_NE(result.error, "") << name;
     EXPECT_EQ(result.path, "") << name;
   }
+  EXPECT_EQ(FilesIn(temp_), 0u);
   EXPECT_FALSE(fs::exists(root_.File("evil.srt")));
+  EXPECT_FALSE(fs::exists(root_.File("evil.Srt")));
+#ifdef _WIN32
+  for (const char* outside : {"C:\\orv-evil.srt", "C:evil.srt", "\\orv-evil.srt"}) {
+    EXPECT_FALSE(fs::exists(outside)) << outside;
+  }
+#else
   EXPECT_FALSE(fs::exists("/tmp/orv-evil.srt"));
+#endif
+}
 
-  // A link planted where the subtitle goes is replaced, not followed.
+#ifndef _WIN32
+// Symbolic links are made here only where any user may make them.
+TEST_F(ExtractZipSubtitleTest, ALinkAtTheSubtitlesNameIsReplacedNotFollowed) {
   const std::string outside = root_.Write("outside.txt", "keep me");
   fs::create_symlink(outside, temp_ + "movie.srt");
   const ZipSubtitleResult result = Extract({{"movie.srt", "subtitle"}});
@@ -163,6 +291,50 @@ TEST_F(ExtractZipSubtitleTest, NothingIsWrittenOutsideTheTempFolder) {
   EXPECT_EQ(TempFolder::Read(outside), "keep me");
   EXPECT_FALSE(fs::is_symlink(temp_ + "movie.srt"));
   EXPECT_EQ(TempFolder::Read(temp_ + "movie.srt"), "subtitle");
+
+  // A FIFO planted at the name would hold a writer until a reader came.
+  ASSERT_EQ(::unlink((temp_ + "movie.srt").c_str()), 0);
+  ASSERT_EQ(::mkfifo((temp_ + "movie.srt").c_str(), 0600), 0);
+  const std::optional<std::string> error = testing::RunInChild(
+      [&] {
+        return Extract({{"movie.srt", "subtitle"}}).error;
+      },
+      false, std::chrono::seconds(5));
+  ASSERT_TRUE(error.has_value()) << "the FIFO held the writer";
+  EXPECT_NE(*error, "");
+}
+#endif
+
+TEST_F(ExtractZipSubtitleTest, NamesBeyondAnyAnsiCodePageAndBinaryBytesComeThroughWhole) {
+  // Hungarian, Greek and Chinese letters: no single-byte code page holds them all.
+  const std::string folder = root_.File("Feliratok \xC5\x91\xC3\xBC \xCE\xB6 \xE5\xAD\x97/");
+  fs::create_directories(Utf8Path(folder + "tmp/"));
+  const std::string name = "Film \xC5\x90r\xC3\xBClet \xCE\xB6\xE5\xAD\x97.srt";
+  // Ctrl-Z ends a text file for some readers and CR LF is changed by text mode: neither may.
+  std::string bytes = "1\r\n\x1A\r\r\n\n\r\x1A\n";
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  bytes += "\r\n\x1A";
+
+  const std::string archive = folder + "\xC3\xA1rv\xC3\xADzt\xC5\xB1r\xC5\x91 \xCE\xB6.zip";
+  WriteZip(archive, {{"readme.txt", "hi"}, {name, bytes}});
+  const ZipSubtitleResult result = ExtractZipSubtitle(archive, folder + "tmp/");
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.path, folder + "tmp/" + name);
+  EXPECT_EQ(ReadUtf8Path(result.path), bytes);
+
+  // The look at an archive without members goes through the same calls.
+  std::ofstream(Utf8Path(folder + "\xCE\xB6 empty.zip"), std::ios::binary)
+      << std::string("PK\x05\x06", 4) + std::string(18, '\0');
+  const ZipSubtitleResult empty =
+      ExtractZipSubtitle(folder + "\xCE\xB6 empty.zip", folder + "tmp/");
+  EXPECT_EQ(empty.error, "");
+  EXPECT_EQ(empty.path, "");
+
+  {
+    SubtitleUnpacker unpacker;
+    EXPECT_EQ(unpacker.Extract(archive, folder + "tmp/").path, result.path);
+  }
+  EXPECT_FALSE(fs::exists(Utf8Path(result.path))) << "the unpacker removes it at its end";
 }
 
 TEST(TUnZipFileTest, WalksMembersInDirectoryOrder) {

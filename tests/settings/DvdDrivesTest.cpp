@@ -1,22 +1,73 @@
 #include "DvdDrives.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ChildRun.h"
+#include "TempFolder.h"
+#endif
+
+#include <algorithm>
 #include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ChildRun.h"
-#include "TempFolder.h"
-
 namespace orv {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::TempFolder;
 namespace fs = std::filesystem;
+
+TEST(OpticalDriveLettersTest, PresentOpticalDrivesInLetterOrder) {
+  // A:, C:, D:, E: and Z:, and bits above Z:, which name no drive.
+  const uint32_t mask = 1u << 0 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 25 | 0xFC000000u;
+  std::string asked;
+  const auto optical = [&asked](char letter) {
+    asked += letter;
+    return letter == 'D' || letter == 'E' || letter == 'Z' || letter == 'B';
+  };
+  EXPECT_THAT(OpticalDriveLetters(mask, optical), ElementsAre("D:", "E:", "Z:"));
+  EXPECT_EQ(asked, "ACDEZ") << "only present drives are asked for their type";
+  EXPECT_THAT(OpticalDriveLetters(0, optical), ElementsAre());
+}
+
+#ifdef _WIN32
+TEST(ListOpticalDrivesTest, LettersWithAColonOfPresentDrives) {
+  const std::vector<std::string> drives = ListOpticalDrives();
+  const DWORD present = GetLogicalDrives();
+  for (const std::string& drive : drives) {
+    ASSERT_EQ(drive.size(), 2u) << drive;
+    EXPECT_TRUE(drive[0] >= 'A' && drive[0] <= 'Z') << drive;
+    EXPECT_EQ(drive[1], ':') << drive;
+    EXPECT_NE(present >> (drive[0] - 'A') & 1u, 0u) << drive;
+  }
+  EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
+  EXPECT_EQ(std::adjacent_find(drives.begin(), drives.end()), drives.end());
+}
+
+TEST(ReadVolumeLabelTest, APresentDriveHasALabelAndAnAbsentOneNone) {
+  // The system drive always has a volume, though its label may be empty.
+  EXPECT_TRUE(ReadVolumeLabel("C:").has_value());
+  EXPECT_TRUE(ReadVolumeLabel("c:\\").has_value());
+  const DWORD present = GetLogicalDrives();
+  for (char letter = 'Z'; letter > 'C'; --letter) {
+    if ((present >> (letter - 'A') & 1u) == 0) {
+      EXPECT_EQ(ReadVolumeLabel(std::string{letter, ':'}), std::nullopt) << letter;
+      break;
+    }
+  }
+  // Only a drive is asked: a network path could keep the caller waiting.
+  for (const char* text : {"", "C", "1:", "C:\\Windows", "\\\\server\\share\\", "CC:"}) {
+    EXPECT_EQ(ReadVolumeLabel(text), std::nullopt) << text;
+  }
+}
+#else
+// Linux finds its drives in sysfs and reads the disc's descriptor itself.
+using testing::TempFolder;
 
 constexpr size_t kSector = 2048;
 
@@ -130,6 +181,8 @@ TEST(ReadVolumeLabelTest, WhatIsNotADiscGivesNothingWithoutBlocking) {
       false, std::chrono::seconds(10));
   EXPECT_EQ(outcome, "done:");
 }
+
+#endif
 
 }  // namespace
 }  // namespace orv

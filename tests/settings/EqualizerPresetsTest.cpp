@@ -125,6 +125,8 @@ TEST_F(EqualizerPresetsTest, AFailedSaveIsReportedWithTheSystemsReason) {
   EXPECT_THAT(error, HasSubstr(reason));
 }
 
+#ifndef _WIN32
+// FIFOs are POSIX files.
 TEST_F(EqualizerPresetsTest, AnUnreadablePerUserFileIsReportedOnceAndKept) {
   std::filesystem::create_directories(folders_.user_profile_folder);
   ASSERT_EQ(::mkfifo(ProfileFile().c_str(), 0600), 0);  // not read, and nothing waits for it
@@ -135,6 +137,7 @@ TEST_F(EqualizerPresetsTest, AnUnreadablePerUserFileIsReportedOnceAndKept) {
   EXPECT_EQ(presets.Close(folders_), "");
   EXPECT_TRUE(std::filesystem::is_fifo(ProfileFile()));
 }
+#endif
 
 }  // namespace
 }  // namespace orv

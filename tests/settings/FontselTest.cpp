@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include "TempFolder.h"
+#endif
 
 namespace orv {
 namespace {
@@ -16,8 +18,51 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using testing::TempFolder;
 namespace fs = std::filesystem;
+
+bool CaseInsensitiveBefore(const std::string& a, const std::string& b) {
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  return lower(a) < lower(b);
+}
+
+#ifdef _WIN32
+fs::path Utf8Path(const std::string& path) {
+  return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+TEST(FontselTest, TheInstalledTrueTypeFontsAreListedWithFilesThatExist) {
+  std::vector<std::string> truetype = {"stale"};
+  ASSERT_TRUE(ListFonts(truetype, true));
+  ASSERT_THAT(truetype, Not(::testing::IsEmpty()));
+  EXPECT_THAT(truetype, Not(Contains("stale")));
+  EXPECT_TRUE(std::is_sorted(truetype.begin(), truetype.end(), CaseInsensitiveBefore));
+  EXPECT_EQ(std::adjacent_find(truetype.begin(), truetype.end()), truetype.end());
+  for (const std::string& name : truetype) {
+    const std::string file = FontFileOf(name);
+    EXPECT_NE(file.find_first_of("\\:"), std::string::npos) << name << ": " << file;
+    EXPECT_EQ(Utf8Path(file).extension(), ".ttf") << name << ": " << file;
+    EXPECT_TRUE(fs::is_regular_file(Utf8Path(file))) << name << ": " << file;
+  }
+
+  std::vector<std::string> all;
+  ASSERT_TRUE(ListFonts(all, false));
+  for (const std::string& name : truetype) EXPECT_THAT(all, Contains(name));
+  for (const char* unknown : {"", "No Such Font (TrueType)"}) {
+    EXPECT_EQ(FontFileOf(unknown), "") << unknown;
+  }
+}
+
+TEST(FontselTest, TheFontsFolderIsTheSystems) {
+  const std::string folder = FontsFolder("");
+  EXPECT_TRUE(fs::is_directory(Utf8Path(folder))) << folder;
+  EXPECT_EQ(Utf8Path(folder).filename(), "Fonts") << folder;
+}
+#else
+// fontconfig is the font catalogue of Linux.
+using testing::TempFolder;
 
 const std::string kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
 
@@ -83,14 +128,6 @@ class PrivateFontConfig {
   std::string fonts_;
   std::optional<std::string> old_;
 };
-
-bool CaseInsensitiveBefore(const std::string& a, const std::string& b) {
-  const auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  return lower(a) < lower(b);
-}
 
 TEST(FontselTest, TheInstalledDejaVuSansIsListedWithItsFile) {
   std::vector<std::string> truetype = {"stale"};
@@ -172,6 +209,8 @@ TEST(FontselTest, TheFontsFolderIsTheUsersWhenThereIsOne) {
   EXPECT_EQ(FontsFolder(home.Path() + "g"), home.Path() + "g/.local/share/fonts");
   EXPECT_EQ(FontsFolder(""), "/usr/share/fonts");
 }
+
+#endif
 
 }  // namespace
 }  // namespace orv
