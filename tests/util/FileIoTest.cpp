@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildRun.h"
+#include "HeldFile.h"
 #include "TempFolder.h"
 #include "Utils.h"
 
@@ -158,22 +159,7 @@ TEST(WriteFileAtomicallyTest, ReportsWhyAFileCannotBeWritten) {
 }
 
 #ifdef _WIN32
-// A handle held by another program: `share` says what it lets others do meanwhile.
-class HeldFile {
- public:
-  HeldFile(const std::string& path, DWORD access, DWORD share)
-      : handle_(CreateFileW(testing::FsPath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~HeldFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
+using testing::HeldFile;
 
 TEST(ReadFileBytesTest, ReadsOnlyRegularFilesAndNeverWaits) {
   TempFolder folder;
