@@ -53,7 +53,15 @@ class TempFolder {
 
   // The folder with a trailing delimiter ('\' on Windows, else '/').
   std::string Path() const { return Utf8(path_) + Delimiter(); }
-  std::string File(std::string_view name) const { return Path() + std::string(name); }
+  // A path inside the folder; the '/' in `name` become the system's delimiter, so that the
+  // path reads as the program itself would write it.
+  std::string File(std::string_view name) const {
+    std::string path = Path() + std::string(name);
+    for (size_t i = Path().size(); i < path.size(); ++i) {
+      if (path[i] == '/') path[i] = Delimiter();
+    }
+    return path;
+  }
 
   std::string Write(std::string_view name, std::string_view bytes) const {
     const std::string path = File(name);
