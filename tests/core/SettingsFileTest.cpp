@@ -69,6 +69,19 @@ TEST(DataFilePathTest, PrefersThePerUserFolderWhenThereIsOne) {
                                     PathStyle::kWindows));
 }
 
+#ifdef _WIN32
+// The process environment holds UTF-16; a profile folder named outside the ANSI code page
+// comes back as UTF-8, the way every path inside the program is held.
+TEST(UserProfileFolderTest, ReadsTheEnvironmentInUtf8) {
+  const wchar_t* old = _wgetenv(L"USERPROFILE");
+  const std::wstring kept = old == nullptr ? L"" : old;
+  ASSERT_EQ(_wputenv_s(L"USERPROFILE", L"C:\\Users\\\u00d6d\u00f6n \u0436 \u65e5\u672c"), 0);
+  EXPECT_EQ(UserProfileFolder(), "C:\\Users\\Ödön ж 日本\\");
+  EXPECT_EQ(SystemEnvironment("USERPROFILE"), "C:\\Users\\Ödön ж 日本");
+  _wputenv_s(L"USERPROFILE", kept.c_str());
+}
+#endif
+
 // A program folder and a per-user folder in a temp folder, and the exit sequence's saves.
 class SettingsFileTest : public ::testing::Test {
  protected:
