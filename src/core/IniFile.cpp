@@ -1,7 +1,6 @@
 #include "IniFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 #include "FileIo.h"
@@ -29,7 +28,7 @@ std::string UnreadableDataFileMessage(const std::string& path, int error) {
 
 std::string DataFileReadError(const std::string& path) {
   int error = 0;
-  if (OpenForReading(path, &error) || error == ENOENT || error == ENOTDIR) return {};
+  if (OpenForReading(path, &error) || IsNotFoundError(error)) return {};
   return UnreadableDataFileMessage(path, error);
 }
 
@@ -163,7 +162,7 @@ IniFile IniFile::OpenDataFile(std::string path, std::string* error) {
     ini.SetText(*read.bytes);
   } else if (!read.Missing()) {
     *error = UnreadableDataFileMessage(ini.file_name_, read.error);
-    ini.write_refused_ = read.error > 0 ? read.error : EACCES;
+    ini.write_refused_ = read.error > 0 ? read.error : kErrorAccessDenied;
   }
   return ini;
 }

@@ -1,6 +1,5 @@
 #include "ProfileFile.h"
 
-#include <cerrno>
 #include <optional>
 
 #include "FileIo.h"
@@ -28,7 +27,8 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
   const FileBytes read = ReadFileBytes(path_);
   if (read.bytes) lines_ = SplitLines(*read.bytes);
   // Writing back what could not be read would lose the file.
-  if (!read.bytes && !read.Missing()) read_error_ = read.error > 0 ? read.error : EACCES;
+  if (!read.bytes && !read.Missing())
+    read_error_ = read.error > 0 ? read.error : kErrorAccessDenied;
 }
 
 ProfileFile::ProfileFile(std::string path, std::string_view text)

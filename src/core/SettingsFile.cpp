@@ -1,7 +1,6 @@
 #include "SettingsFile.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "FileIo.h"
 #include "ProfileFile.h"
@@ -21,11 +20,7 @@ std::string ItemKey(size_t index) { return "Item" + std::to_string(index + 1); }
 
 }  // namespace
 
-std::optional<std::string> SystemEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
+std::optional<std::string> SystemEnvironment(const char* name) { return EnvironmentVariable(name); }
 
 std::string UserProfileFolder(const EnvironmentLookup& env, PathStyle style) {
   std::string folder = env("USERPROFILE").value_or("");

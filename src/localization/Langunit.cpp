@@ -1,9 +1,10 @@
 #include "Langunit.h"
 
 #include <algorithm>
-#include <filesystem>
 
+#include "FileIo.h"
 #include "PathRules.h"
+#include "Text.h"
 #include "Utils.h"
 
 namespace orv {
@@ -66,15 +67,13 @@ std::string LanguageState::LangTextFallback(std::string_view section, std::strin
 LanguageState::LanguageList LanguageState::ListLanguages() {
   LanguageList list{{std::string(kBuiltInLanguageEntry)}, 0};
   codes_.clear();
-  std::vector<std::string> files;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(program_folder_ + "lang", error)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory(error) || name.starts_with('.') || entry.path().extension() != ".lng") {
-      continue;
-    }
-    files.push_back(name);
-  }
+  std::vector<std::string> files = VisibleFiles(program_folder_ + "lang");
+  // Windows names its files without regard to case, and so lists "ENU.LNG" for "*.lng".
+  std::erase_if(files, [](const std::string& name) {
+    const std::string_view extension = FileExtension(name);
+    return kNativePathStyle == PathStyle::kWindows ? !EqualsIgnoringCase(extension, ".lng")
+                                                   : extension != ".lng";
+  });
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) {
     const std::string code = file.substr(0, file.size() - 4);

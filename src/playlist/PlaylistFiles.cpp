@@ -1,7 +1,5 @@
 #include "PlaylistFiles.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "FileIo.h"
@@ -43,8 +41,8 @@ std::string Read(std::string_view folder, std::string_view entry, PathStyle styl
 // Relative file names count from the working folder.
 std::string Absolute(const std::string& file_name, PathStyle style) {
   if (!DrivePart(file_name, style).empty()) return file_name;
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return file_name;
+  const std::string cwd = CurrentFolder();
+  if (cwd.empty()) return file_name;
   return FullPath(IncludeTrailingDelimiter(cwd, style), file_name, style);
 }
 
@@ -232,7 +230,7 @@ std::string DefaultPlaylist::SaveDefaultPlaylist(const Playlist& playlist,
                                                  const PlaylistFileOptions& options) const {
   const std::string path = DataFilePath(folders, kDefaultPlaylist, PlaylistInProfile);
   if (playlist.Count() == 0) {
-    if (!PlaylistUnreadable) ::unlink(path.c_str());
+    if (!PlaylistUnreadable) RemoveFile(path);
     return {};
   }
   // An unreadable file counts as one that cannot be written.

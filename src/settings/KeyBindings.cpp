@@ -1,24 +1,26 @@
 #include "KeyBindings.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
 #include "EqualizerPresets.h"
 #include "FileIo.h"
 #include "Langunit.h"
+#include "PathRules.h"
 #include "Utils.h"
 
 namespace orv {
 namespace {
 
+#ifdef _WIN32
+constexpr std::string_view kProgramKeyFile = "mplayer\\input.conf";
+constexpr std::string_view kUserKeyFile = "\\.mplayer\\input.conf";
+#else
 constexpr std::string_view kProgramKeyFile = "mplayer/input.conf";
 constexpr std::string_view kUserKeyFile = "/.mplayer/input.conf";
+#endif
 constexpr std::string_view kTerminal = "x-terminal-emulator";
 
 // Graphical editors that open a file given as their one argument, most common desktops first.
@@ -30,10 +32,7 @@ KeyFile CreateError(const std::string& path, int error) {
   return {{}, CannotCreateFileText(path, error)};
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool IsRegularFile(const std::string& path) { return KindOf(path) == FileKind::kRegular; }
 
 std::vector<std::string> SplitAtBlanks(std::string_view text) {
   std::vector<std::string> words;
@@ -71,42 +70,44 @@ std::string FindProgram(const std::string& name, const EditorEnvironment& env) {
 
 KeyFile KeyBindingFile(const std::string& program_folder, const std::string& home,
                        const std::string& system_file) {
-  std::string program_file = program_folder;
-  if (!program_file.empty() && program_file.back() != '/') program_file += '/';
-  program_file += kProgramKeyFile;
+  std::string program_file =
+      IncludeTrailingDelimiter(program_folder) + std::string(kProgramKeyFile);
   if (!program_folder.empty() && IsRegularFile(program_file)) return {program_file, {}};
 
   // Without a home the file would land in the root folder.
-  if (home.empty()) return CreateError(std::string(kUserKeyFile.substr(1)), ENOENT);
+  if (home.empty()) return CreateError(std::string(kUserKeyFile.substr(1)), kErrorNotFound);
   std::string user_file = home;
-  while (!user_file.empty() && user_file.back() == '/') user_file.pop_back();
+  while (!user_file.empty() && user_file.back() == PathDelimiter()) user_file.pop_back();
   user_file += kUserKeyFile;
-  struct stat st {};
-  if (::stat(user_file.c_str(), &st) == 0) {
-    if (S_ISREG(st.st_mode)) return {user_file, {}};
-    return CreateError(user_file, S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+  int error = 0;
+  switch (KindOf(user_file, &error)) {
+    case FileKind::kRegular:
+      return {user_file, {}};
+    case FileKind::kFolder:
+      return CreateError(user_file, kErrorIsFolder);
+    case FileKind::kOther:
+      return CreateError(user_file, kNotRegularFile);
+    case FileKind::kUnknown:
+      return CreateError(user_file, error);
+    case FileKind::kMissing:
+      break;
   }
-  if (errno != ENOENT) return CreateError(user_file, errno);
 
   const FileBytes system = ReadFileBytes(system_file);
   // A system file that exists but cannot be read is reported: an empty copy would hide the
   // player's own bindings from the user for good.
   if (!system.bytes && !system.Missing()) return CreateError(user_file, system.error);
-  if (const int error = WriteFileAtomically(user_file, system.bytes.value_or("")); error != 0) {
-    return CreateError(user_file, error);
-  }
+  error = WriteFileAtomically(user_file, system.bytes.value_or(""));
+  if (error != 0) return CreateError(user_file, error);
   return {user_file, {}};
 }
 
 bool EditorEnvironment::DefaultIsExecutable(const std::string& path) {
-  return IsRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
+  return IsRegularFile(path) && IsExecutable(path);
 }
 
 EditorEnvironment EditorEnvironment::Current() {
-  const auto get = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value == nullptr ? "" : value);
-  };
+  const auto get = [](const char* name) { return EnvironmentVariable(name).value_or(""); };
   return {get("VISUAL"), get("EDITOR"), get("PATH")};
 }
 

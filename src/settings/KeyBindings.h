@@ -15,7 +15,7 @@ struct KeyFile {
 // The key-binding file the player reads: `program_folder` + "mplayer/input.conf" when that is
 // a regular file; else the user's home + "/.mplayer/input.conf", created (with its folder) as
 // a copy of `system_file` when the user has none yet, or empty when the system has none
-// either.
+// either. The paths are written with the system's own delimiter.
 KeyFile KeyBindingFile(const std::string& program_folder, const std::string& home,
                        const std::string& system_file = "/etc/mplayer/input.conf");
 

@@ -1,6 +1,6 @@
-// Path rules written once for both path styles. The program runs with the POSIX style; the
-// Windows style (backslashes, drive letters, \\server\share roots) keeps the rules testable
-// against Windows examples and ready for a Windows build.
+// Path rules written once for both path styles: the POSIX style, and the Windows style
+// (backslashes, drive letters, \\server\share roots). The program runs with its system's own
+// style; both stay testable everywhere.
 #pragma once
 
 #include <string>
@@ -9,7 +9,11 @@
 namespace orv {
 
 enum class PathStyle { kPosix, kWindows };
+#ifdef _WIN32
+inline constexpr PathStyle kNativePathStyle = PathStyle::kWindows;
+#else
 inline constexpr PathStyle kNativePathStyle = PathStyle::kPosix;
+#endif
 
 char PathDelimiter(PathStyle style = kNativePathStyle);
 

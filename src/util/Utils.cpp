@@ -1,7 +1,5 @@
 #include "Utils.h"
 
-#include <cstring>
-
 #include "Text.h"
 #include "VersionResource.h"
 
@@ -40,14 +38,6 @@ bool IsInList(std::string_view item, std::string_view list) {
     if (EqualsIgnoringCase(entry, item)) return true;
   }
   return false;
-}
-
-std::string SystemErrorText(int code) {
-  // strerrordesc_np knows exactly the defined numbers; strerror_r gives the localized text.
-  if (strerrordesc_np(code) == nullptr) return {};
-  char buffer[256];
-  const char* text = strerror_r(code, buffer, sizeof buffer);
-  return std::string(text) + "\n";
 }
 
 std::string FileVersionNumber(const std::string& file_name) {

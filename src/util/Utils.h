@@ -18,8 +18,9 @@ void ReplaceAll(std::string& text, std::string_view find, std::string_view repla
 // Line breaks inside the list separate entries too; entries are not trimmed.
 bool IsInList(std::string_view item, std::string_view list);
 
-// The C library's message for an errno value, with a trailing line break; empty when the
-// value is not a known error number.
+// The system's message for one of its error codes (an errno value on POSIX, a GetLastError
+// code on Windows) in the user's language, with a trailing line break; empty when the system
+// knows no such code.
 std::string SystemErrorText(int code);
 
 // "major.minor.release" from the fixed part of a PE file's version resource, or empty.

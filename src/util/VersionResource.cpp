@@ -1,11 +1,7 @@
 #include "VersionResource.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -121,29 +117,19 @@ class FileReader {
  public:
   explicit FileReader(const std::string& file_name) {
     int error = 0;
-    fd_ = OpenForReading(file_name, &error);
-    struct stat st {};
-    if (fd_ && ::fstat(fd_.get(), &st) == 0 && st.st_size > 0) {
-      size_ = static_cast<uint64_t>(st.st_size);
-    }
+    file_ = OpenForReading(file_name, &error);
+    if (file_) size_ = FileSize(file_).value_or(0);
   }
 
   std::optional<std::string> Read(uint64_t offset, size_t size) {
-    if (!fd_ || offset > size_ || size > size_ - offset) return std::nullopt;
+    if (!file_ || offset > size_ || size > size_ - offset) return std::nullopt;
     std::string bytes(size, '\0');
-    size_t done = 0;
-    while (done < size) {
-      const ssize_t got =
-          ::pread(fd_.get(), bytes.data() + done, size - done, static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return std::nullopt;
-      done += static_cast<size_t>(got);
-    }
+    if (ReadAt(file_, offset, bytes.data(), size) != size) return std::nullopt;
     return bytes;
   }
 
  private:
-  FileHandle fd_;
+  FileHandle file_;
   uint64_t size_ = 0;
 };
 

@@ -30,12 +30,13 @@ TEST(DvdDriveTest, WindowsEntriesMatchByDriveLetter) {
 
 TEST(DvdDriveTest, LinuxEntriesMatchByDevicePath) {
   const std::vector<std::string> drives = {"/dev/sr0", "/dev/sr1 [MOVIE [2]]"};
-  EXPECT_EQ(SelectDVDDrive(drives, -1, "/dev/sr1"), 1);
-  EXPECT_EQ(GetDVDDrive(drives, 1), "/dev/sr1");
-  EXPECT_EQ(GetDVDDrive(drives, 0), "/dev/sr0");
-  EXPECT_EQ(SelectDVDDrive(drives, 0, "/dev/SR1"), 0);
-  EXPECT_EQ(SelectDVDDrive(drives, 1, "/dev/sr9"), 1);
-  EXPECT_EQ(GetDVDDrive(drives, 2), "");
+  constexpr auto kPosix = PathStyle::kPosix;
+  EXPECT_EQ(SelectDVDDrive(drives, -1, "/dev/sr1", kPosix), 1);
+  EXPECT_EQ(GetDVDDrive(drives, 1, kPosix), "/dev/sr1");
+  EXPECT_EQ(GetDVDDrive(drives, 0, kPosix), "/dev/sr0");
+  EXPECT_EQ(SelectDVDDrive(drives, 0, "/dev/SR1", kPosix), 0);
+  EXPECT_EQ(SelectDVDDrive(drives, 1, "/dev/sr9", kPosix), 1);
+  EXPECT_EQ(GetDVDDrive(drives, 2, kPosix), "");
 }
 
 TEST(EqSettingsTest, WritesTheGainsText) {

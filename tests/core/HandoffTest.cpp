@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "System.h"
+#include "Utils.h"
+
 namespace orv {
 namespace {
 
@@ -173,7 +176,8 @@ TEST_P(HandoffCommandLineTest, AnswersYesAndActs) {
   view.playlist_visible = row.playlist_visible;
   view.auto_start = row.auto_start;
   HandoffReceiver receiver(view);
-  const HandoffReceiver::Request request = HandoffReceiver::ReadRequest({row.block, 0});
+  const HandoffReceiver::Request request =
+      HandoffReceiver::ReadRequest({row.block, 0}, PathStyle::kPosix);
   EXPECT_EQ(request.answer, 1);
   receiver.Carry(request);
   EXPECT_EQ(view.calls, row.calls);
@@ -224,11 +228,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HandoffCommandLineTest, AnUnreadableBlockIsAnsweredNoAndShowsTheSystemsText) {
   FakeHandoffView view;
   HandoffReceiver receiver(view);
-  const HandoffReceiver::Request request = HandoffReceiver::ReadRequest({std::nullopt, ENOENT});
+  const HandoffReceiver::Request request =
+      HandoffReceiver::ReadRequest({std::nullopt, kErrorNotFound});
   EXPECT_EQ(request.answer, 0);
   receiver.Carry(request);
   ASSERT_EQ(view.calls.size(), 1u);
+#ifdef _WIN32
+  EXPECT_EQ(view.calls[0], "error " + SystemErrorText(ERROR_FILE_NOT_FOUND));
+  EXPECT_GT(view.calls[0].size(), std::string("error ").size());
+#else
   EXPECT_THAT(view.calls[0], testing::StartsWith("error No such file"));
+#endif
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "IniFile.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 
@@ -9,6 +11,7 @@
 
 #include "ChildRun.h"
 #include "FileIo.h"
+#include "HeldFile.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -35,6 +38,24 @@ TEST(IniFileTest, ReadingKeepsSectionsAndLinesAsTheyStand) {
   EXPECT_EQ(ini.Value("", "x"), "1");
   EXPECT_THAT(ini.ReadSection(""), ElementsAre("x", "", ""));  // "[" and "[a]b" are lines
   EXPECT_EQ(ini.Value("Main", "stray"), std::nullopt);
+}
+
+// Text-mode files would stop at the 0x1A, merge the lone CR into nothing and write LF for CR LF.
+TEST(IniFileTest, AFileOnDiskIsReadAndWrittenByteForByte) {
+  TempFolder folder;
+  const std::string path = folder.Write("orv.ini",
+                                        "[Main]\r\nMark=a\x1A"
+                                        "b\rAfter=1\r\n[Audio]\nVolume=7\r\n");
+  IniFile ini(path);
+  EXPECT_EQ(ini.Value("Main", "Mark"),
+            "a\x1A"
+            "b");
+  EXPECT_EQ(ini.Value("Main", "After"), "1");
+  EXPECT_EQ(ini.Value("Audio", "Volume"), "7");
+  ASSERT_EQ(ini.UpdateFile(), 0);
+  EXPECT_EQ(TempFolder::Read(path),
+            "[Main]\r\nMark=a\x1A"
+            "b\r\nAfter=1\r\n\r\n[Audio]\r\nVolume=7\r\n\r\n");
 }
 
 TEST(IniFileTest, TypedReadsFallBackToTheDefault) {
@@ -195,33 +216,48 @@ TEST(IniFileTest, LookupsAndSavedBytesFollowTheLinesAtEveryCorner) {
 // A data file that exists and cannot be read says why, and is never written over.
 TEST(IniFileTest, AnUnreadableDataFileIsReportedAndKept) {
   TempFolder folder;
+  std::filesystem::create_directory(testing::FsPath(folder.File("folder.ini")));
+#ifdef _WIN32
+  // Another program holds the file open and lets nobody read it.
+  const std::string held_path = folder.Write("held.ini", "[Main]\r\nVolume=5\r\n");
+  const testing::HeldFile held(held_path, GENERIC_READ, 0);
+  ASSERT_TRUE(held);
+  const std::string unreadable = held_path;
+  const std::string unreadable_reason = ReadErrorText(ERROR_SHARING_VIOLATION);
+#else
   ASSERT_EQ(::mkfifo(folder.File("fifo.ini").c_str(), 0600), 0);
-  std::filesystem::create_directory(folder.File("folder.ini"));
+  const std::string unreadable = folder.File("fifo.ini");
+  const std::string unreadable_reason = "Not a regular file\n";
+#endif
   const struct {
     std::string path;
     std::string reason;
   } cases[] = {
-      {folder.File("fifo.ini"), "Not a regular file\n"},
-      {folder.File("folder.ini"), ReadErrorText(EISDIR)},
+      {unreadable, unreadable_reason},
+      {folder.File("folder.ini"), ReadErrorText(kErrorIsFolder)},
   };
   for (const auto& c : cases) {
-    const std::optional<std::string> outcome = testing::RunInChild(
-        [&] {
-          std::string error;
-          IniFile ini = IniFile::OpenDataFile(c.path, &error);
-          ini.WriteString("Main", "Volume", "1");
-          return error + "|" + std::to_string(ini.WriteRefused()) +
-                 std::to_string(ini.UpdateFile() != 0);
-        },
-        false, std::chrono::seconds(5));
+    const auto open_and_save = [&] {
+      std::string error;
+      IniFile ini = IniFile::OpenDataFile(c.path, &error);
+      ini.WriteString("Main", "Volume", "1");
+      return error + "|" + std::to_string(ini.WriteRefused()) +
+             std::to_string(ini.UpdateFile() != 0);
+    };
+#ifdef _WIN32
+    const std::optional<std::string> outcome = open_and_save();
+#else
+    const std::optional<std::string> outcome =
+        testing::RunInChild(open_and_save, false, std::chrono::seconds(5));
+#endif
     EXPECT_EQ(outcome, "Cannot open file " + c.path + ". " + c.reason + "|11") << c.path;
   }
   std::string error;
   EXPECT_FALSE(IniFile::OpenDataFile(folder.File("missing.ini"), &error).WriteRefused());
   EXPECT_EQ(error, "");
   EXPECT_EQ(DataFileReadError(folder.File("missing.ini")), "");
-  EXPECT_EQ(DataFileReadError(folder.File("fifo.ini")),
-            "Cannot open file " + folder.File("fifo.ini") + ". Not a regular file\n");
+  EXPECT_EQ(DataFileReadError(unreadable),
+            "Cannot open file " + unreadable + ". " + unreadable_reason);
 }
 
 }  // namespace

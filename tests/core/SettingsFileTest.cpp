@@ -1,6 +1,8 @@
 #include "SettingsFile.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -10,6 +12,7 @@
 
 #include "ChildRun.h"
 #include "FileIo.h"
+#include "HeldFile.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -18,6 +21,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::TempFolder;
+
+const std::string kDelimiter(1, TempFolder::Delimiter());
 
 EnvironmentLookup Env(std::map<std::string, std::string> values) {
   return [values = std::move(values)](const char* name) -> std::optional<std::string> {
@@ -56,17 +61,32 @@ TEST(DataFilePathTest, PrefersThePerUserFolderWhenThereIsOne) {
   EXPECT_EQ(DataFilePath(both, "orv.ini", true), "/home/anna/.config/orvane/orv.ini");
   EXPECT_EQ(DataFilePath(both, "orv.ini", false), "/opt/orv/orv.ini");
   EXPECT_EQ(DataFilePath({"/opt/orv/", ""}, "playlist.mpl", true), "/opt/orv/playlist.mpl");
-  EXPECT_TRUE(IsInUserProfileFolder(both, "/home/anna/.config/orvane/orv.ini"));
-  EXPECT_FALSE(IsInUserProfileFolder(both, "/opt/orv/orv.ini"));
-  EXPECT_FALSE(IsInUserProfileFolder(both, "/home/anna/.config/orvane/sub/orv.ini"));
+  constexpr auto kPosix = PathStyle::kPosix;
+  EXPECT_TRUE(IsInUserProfileFolder(both, "/home/anna/.config/orvane/orv.ini", kPosix));
+  EXPECT_FALSE(IsInUserProfileFolder(both, "/opt/orv/orv.ini", kPosix));
+  EXPECT_FALSE(IsInUserProfileFolder(both, "/home/anna/.config/orvane/sub/orv.ini", kPosix));
   EXPECT_TRUE(IsInUserProfileFolder({"", "C:\\USERS\\ANNA\\"}, "c:\\users\\anna\\orv.ini",
                                     PathStyle::kWindows));
 }
 
+#ifdef _WIN32
+// The process environment holds UTF-16; a profile folder named outside the ANSI code page
+// comes back as UTF-8, the way every path inside the program is held.
+TEST(UserProfileFolderTest, ReadsTheEnvironmentInUtf8) {
+  const wchar_t* old = _wgetenv(L"USERPROFILE");
+  const std::wstring kept = old == nullptr ? L"" : old;
+  ASSERT_EQ(_wputenv_s(L"USERPROFILE", L"C:\\Users\\\u00d6d\u00f6n \u0436 \u65e5\u672c"), 0);
+  EXPECT_EQ(UserProfileFolder(), "C:\\Users\\Ödön ж 日本\\");
+  EXPECT_EQ(SystemEnvironment("USERPROFILE"), "C:\\Users\\Ödön ж 日本");
+  _wputenv_s(L"USERPROFILE", kept.c_str());
+}
+#endif
+
 // A program folder and a per-user folder in a temp folder, and the exit sequence's saves.
 class SettingsFileTest : public ::testing::Test {
  protected:
-  SettingsFileTest() : folders_{temp_.Path() + "program/", temp_.Path() + "profile/"} {
+  SettingsFileTest()
+      : folders_{temp_.Path() + "program" + kDelimiter, temp_.Path() + "profile" + kDelimiter} {
     std::filesystem::create_directories(folders_.program_folder);
   }
 
@@ -151,7 +171,7 @@ TEST_F(SettingsFileTest, ThePerUserFileWinsOverTheProgramFolders) {
 
 TEST_F(SettingsFileTest, AnUnwritableProgramFolderMovesEverythingToThePerUserFolder) {
   // A file where the program folder's orv.ini would need a folder: unwritable even for root.
-  folders_.program_folder = temp_.Write("program-file", "") + "/";
+  folders_.program_folder = temp_.Write("program-file", "") + kDelimiter;
   Options options = Load();
   options.volume = 42;
   options.HistoryList(History::kFiles) = {"/m/a.avi"};
@@ -165,8 +185,8 @@ TEST_F(SettingsFileTest, AnUnwritableProgramFolderMovesEverythingToThePerUserFol
 }
 
 TEST_F(SettingsFileTest, ReportsWhenNeitherFolderCanBeWritten) {
-  folders_.program_folder = temp_.Write("program-file", "") + "/";
-  folders_.user_profile_folder = temp_.Write("profile-file", "") + "/sub/";
+  folders_.program_folder = temp_.Write("program-file", "") + kDelimiter;
+  folders_.user_profile_folder = temp_.Write("profile-file", "") + kDelimiter + "sub" + kDelimiter;
   EXPECT_EQ(Exit(Options()), "Cannot create file " + ProfileIni() + ".");
 
   folders_.user_profile_folder.clear();  // the per-user path is then the program folder's
@@ -174,13 +194,13 @@ TEST_F(SettingsFileTest, ReportsWhenNeitherFolderCanBeWritten) {
 }
 
 TEST_F(SettingsFileTest, AFailureInsideThePerUserFolderIsNotReported) {
-  folders_.user_profile_folder = temp_.Write("profile-file", "") + "/";
+  folders_.user_profile_folder = temp_.Write("profile-file", "") + kDelimiter;
   IniFile settings(folders_.user_profile_folder + "orv.ini");
   EXPECT_EQ(SaveSettings(std::move(settings), folders_).error, "");
 }
 
 TEST_F(SettingsFileTest, AHistoryThatCannotBeWrittenIsReported) {
-  const std::string path = temp_.Write("blocker", "") + "/orv.ini";
+  const std::string path = temp_.Write("blocker", "") + kDelimiter + "orv.ini";
   EXPECT_EQ(SaveHistories(path, Options()), "Unable to write to " + path + ".");
 }
 
@@ -424,23 +444,62 @@ TEST_F(SettingsFileTest, AFolderWhereTheFileShouldBeFallsBackToThePerUserFile) {
 // A whole run in a child process (as the unprivileged user when asked): start-up, then an exit
 // with Volume 42 and one file history entry. Gives "what start-up reported|loaded volume|what
 // the exit reported", or "blocked" when the run did not end.
+std::string RunOnceHere(const DataFolders& folders) {
+  std::string unreadable;
+  IniFile settings = OpenSettings(folders, &unreadable);
+  Options options;
+  LoadOptions(settings, options);
+  const int loaded = options.volume;
+  options.volume = 42;
+  options.HistoryList(History::kFiles) = {"/m/a.avi"};
+  StoreOptions(options, settings);
+  const SettingsSaveResult saved = SaveSettings(std::move(settings), folders, &options);
+  return unreadable + "|" + std::to_string(loaded) + "|" + saved.error +
+         (saved.histories_saved ? "" : SaveHistories(saved.history_path, options));
+}
+
+constexpr char kStoredFile[] = "[Audio]\r\nVolume=77\r\n[Files]\r\nItem1=/m/old.avi\r\n";
+
+#ifdef _WIN32
+// A read-only file, or one that another program holds open for itself, is left exactly as it
+// is: the exit saves everything in the per-user file instead, which the next start reads.
+TEST_F(SettingsFileTest, AProgramFolderFileThatCannotBeReadOrWrittenIsLeftAlone) {
+  const std::string program_ini = temp_.Write("program\\orv.ini", kStoredFile);
+  {
+    const testing::HeldFile held(program_ini, GENERIC_READ, 0);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(RunOnceHere(folders_), "Cannot open file " + program_ini + ". " +
+                                         ReadErrorText(ERROR_SHARING_VIOLATION) + "|100|");
+  }
+  EXPECT_EQ(TempFolder::Read(program_ini), kStoredFile);
+  EXPECT_EQ(IniFile(ProfileIni()).Value("Audio", "Volume"), "42");
+  EXPECT_EQ(IniFile(ProfileIni()).Value("Files", "Item1"), "/m/a.avi");
+
+  std::filesystem::remove(testing::FsPath(ProfileIni()));
+  ASSERT_TRUE(testing::SetReadOnly(program_ini, true));
+  EXPECT_EQ(RunOnceHere(folders_), "|77|");
+  EXPECT_EQ(TempFolder::Read(program_ini), kStoredFile);
+  EXPECT_EQ(IniFile(ProfileIni()).Value("Audio", "Volume"), "42");
+  EXPECT_EQ(RunOnceHere(folders_), "|42|");  // the next start reads the per-user file
+  testing::SetReadOnly(program_ini, false);
+}
+
+TEST_F(SettingsFileTest, AnUnreadablePerUserFileIsReportedAndNeverWritten) {
+  const std::string profile_ini = temp_.Write("profile\\orv.ini", kStoredFile);
+  {
+    const testing::HeldFile held(profile_ini, GENERIC_READ, 0);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(RunOnceHere(folders_), "Cannot open file " + profile_ini + ". " +
+                                         ReadErrorText(ERROR_SHARING_VIOLATION) + "|100|");
+  }
+  EXPECT_EQ(TempFolder::Read(profile_ini), kStoredFile);
+  EXPECT_FALSE(std::filesystem::exists(testing::FsPath(ProgramIni())));
+}
+#else
+// Modes, owners, FIFOs and devices are POSIX facts.
 std::string RunOnce(const DataFolders& folders, bool unprivileged) {
-  return testing::RunInChild(
-             [&] {
-               std::string unreadable;
-               IniFile settings = OpenSettings(folders, &unreadable);
-               Options options;
-               LoadOptions(settings, options);
-               const int loaded = options.volume;
-               options.volume = 42;
-               options.HistoryList(History::kFiles) = {"/m/a.avi"};
-               StoreOptions(options, settings);
-               const SettingsSaveResult saved =
-                   SaveSettings(std::move(settings), folders, &options);
-               return unreadable + "|" + std::to_string(loaded) + "|" + saved.error +
-                      (saved.histories_saved ? "" : SaveHistories(saved.history_path, options));
-             },
-             unprivileged, std::chrono::seconds(10))
+  return testing::RunInChild([&] { return RunOnceHere(folders); }, unprivileged,
+                             std::chrono::seconds(10))
       .value_or("blocked");
 }
 
@@ -456,8 +515,6 @@ FileState StateOf(const std::string& path) {
   ::lstat(path.c_str(), &st);
   return {TempFolder::Read(path), st.st_mode, st.st_uid};
 }
-
-constexpr char kStoredFile[] = "[Audio]\r\nVolume=77\r\n[Files]\r\nItem1=/m/old.avi\r\n";
 
 // A settings file that cannot be read (or written) is left exactly as it is: the exit saves
 // everything in the per-user file instead, which the next start reads.
@@ -477,7 +534,8 @@ TEST_F(SettingsFileTest, AProgramFolderFileThatCannotBeReadOrWrittenIsLeftAlone)
   for (const auto& c : cases) {
     if (!c.users_own && !testing::CanGiveFilesAway()) continue;
     TempFolder temp;
-    const DataFolders folders{temp.Path() + "program/", temp.Path() + "profile/"};
+    const DataFolders folders{temp.Path() + "program" + kDelimiter,
+                              temp.Path() + "profile" + kDelimiter};
     std::filesystem::create_directories(folders.program_folder);
     testing::GiveToUnprivilegedUser(temp.Path());
     const std::string program_ini = temp.Write("program/orv.ini", kStoredFile);
@@ -526,6 +584,7 @@ TEST_F(SettingsFileTest, AFifoOrADeviceIsNotReadAndNotReplaced) {
   EXPECT_TRUE(std::filesystem::is_character_file(ProgramIni()));
   EXPECT_EQ(IniFile(ProfileIni()).Value("Audio", "Volume"), "42");
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace orv

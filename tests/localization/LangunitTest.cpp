@@ -1,6 +1,10 @@
 #include "Langunit.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 
@@ -8,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildRun.h"
+#include "HeldFile.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -69,7 +74,12 @@ TEST_F(LangunitTest, ListsLanguagesByFileNameAndSwitchesBetweenThem) {
   Language("enu", "[Lang]\r\nName=English\r\n");
   Language("deu", "[Lang]\r\nName=Deutsch\r\n");
   Language("xyz", "[Other]\r\n");
+#ifdef _WIN32
+  const std::string hidden = folder_.Write("lang/hidden.lng", "[Lang]\r\nName=Hidden\r\n");
+  ASSERT_TRUE(SetFileAttributesW(testing::FsPath(hidden).c_str(), FILE_ATTRIBUTE_HIDDEN));
+#else
   folder_.Write("lang/.hidden.lng", "[Lang]\r\nName=Hidden\r\n");
+#endif
   folder_.Write("lang/readme.txt", "");
   std::filesystem::create_directories(folder_.File("lang/folder.lng"));
   state_.LoadLanguage("enu");
@@ -92,6 +102,15 @@ TEST_F(LangunitTest, AnUnreadableFileLeavesTheBuiltInTexts) {
   EXPECT_EQ(state_.CurrentLanguage(), "");
   EXPECT_EQ(state_.LangText("Main", "300", "&Start"), "&Start");
 
+#ifdef _WIN32
+  // A file that another program keeps to itself is listed under its code.
+  const std::string held_path = folder_.Write("lang/held.lng", "[Lang]\r\nName=Held\r\n");
+  const testing::HeldFile held(held_path, GENERIC_READ, 0);
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(state_.LoadLanguage("held"));
+  EXPECT_EQ(state_.CurrentLanguage(), "");
+  EXPECT_THAT(state_.ListLanguages().entries, ElementsAre("<magyar>", "held"));
+#else
   // A FIFO or a device is refused at once, and listed under its code.
   ASSERT_EQ(::mkfifo(folder_.File("lang/fifo.lng").c_str(), 0600), 0);
   ASSERT_TRUE(testing::MakeZeroDevice(folder_.File("lang/zero.lng")));
@@ -106,6 +125,19 @@ TEST_F(LangunitTest, AnUnreadableFileLeavesTheBuiltInTexts) {
                 },
                 false, std::chrono::seconds(5)),
             "00 <magyar> fifo zero");
+#endif
+}
+
+TEST(LangunitFolderTest, FindsItsFilesInAFolderNamedOutsideTheAnsiCodePage) {
+  TempFolder folder;
+  const std::string program = folder.File("ő-ж-日本") + TempFolder::Delimiter();
+  folder.Write("ő-ж-日本/lang/enu.lng", "[Lang]\r\nName=English\r\n[Main]\r\n300=Start\r\n");
+  folder.Write("ő-ж-日本/lang/hun.lng", "[Lang]\r\nName=Magyar ő\r\n");
+  LanguageState state;
+  state.SetProgramFolder(program);
+  ASSERT_TRUE(state.LoadLanguage("hun"));
+  EXPECT_EQ(state.LangTextFallback("Main", "300"), "Start");
+  EXPECT_THAT(state.ListLanguages().entries, ElementsAre("<magyar>", "English", "Magyar ő"));
 }
 
 }  // namespace

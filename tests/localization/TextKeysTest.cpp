@@ -53,7 +53,8 @@ TextKeyScan ScanProgram() {
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
     if (DefinesTheLookUps(file)) continue;
-    const std::string name = fs::relative(file, ORV_SOURCE_DIR).string();
+    // Names with "/" on every system, as the table names them.
+    const std::string name = fs::relative(file, ORV_SOURCE_DIR).generic_string();
     ScanSource(name, TempFolder::Read(file.string()), kTables, scan);
   }
   return scan;

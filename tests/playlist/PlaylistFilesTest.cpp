@@ -1,7 +1,9 @@
 #include "PlaylistFiles.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "ChildRun.h"
 #include "FileIo.h"
+#include "HeldFile.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -33,6 +36,14 @@ std::vector<std::pair<std::string, std::string>> Entries(const Playlist& list) {
 
 const PlaylistFileOptions kOptions{"0.18.2", kNativePathStyle};
 
+// A path written the POSIX way as the system writes it: on Windows with backslashes, and an
+// absolute one on drive C:.
+std::string Native(std::string path) {
+  if (kNativePathStyle == PathStyle::kPosix) return path;
+  for (char& c : path) c = c == '/' ? '\\' : c;
+  return path.starts_with('\\') ? "C:" + path : path;
+}
+
 TEST(SavePlaylistTest, WritesEachFormat) {
   TempFolder folder;
   const std::string a = folder.File("lists/a.avi");
@@ -48,13 +59,16 @@ TEST(SavePlaylistTest, WritesEachFormat) {
            "\r\n2=dvd://2\r\n\r\n[Subtitles]\r\n0=" + folder.File("lists/a.srt") +
            "\r\n2=/dev/sr0\r\n\r\n"},
       {"x.MPL", true,
-       "[Settings]\r\nVersion=ORV 0.18.2\r\n\r\n[Media files]\r\n0=a.avi\r\n1=../m/b.avi\r\n"
-       "2=dvd://2\r\n\r\n[Subtitles]\r\n0=a.srt\r\n2=/dev/sr0\r\n\r\n"},
+       "[Settings]\r\nVersion=ORV 0.18.2\r\n\r\n[Media files]\r\n0=a.avi\r\n1=" +
+           Native("../m/b.avi") +
+           "\r\n2=dvd://2\r\n\r\n[Subtitles]\r\n0=a.srt\r\n2=/dev/sr0\r\n\r\n"},
       {"x.asx", true,
        "<ASX version = \"3.0\">\r\n<Entry><Ref href=\"a.avi\"/></Entry>\r\n"
-       "<Entry><Ref href=\"../m/b.avi\"/></Entry>\r\n<Entry><Ref href=\"dvd://2\"/></Entry>\r\n"
-       "</ASX>\r\n"},
-      {"x.M3U", true, "a.avi\r\n../m/b.avi\r\ndvd://2\r\n"},
+       "<Entry><Ref href=\"" +
+           Native("../m/b.avi") +
+           "\"/></Entry>\r\n<Entry><Ref href=\"dvd://2\"/></Entry>\r\n"
+           "</ASX>\r\n"},
+      {"x.M3U", true, "a.avi\r\n" + Native("../m/b.avi") + "\r\ndvd://2\r\n"},
       {"x.txt", false, a + "\r\n" + b + "\r\ndvd://2\r\n"},
   };
   for (const auto& c : cases) {
@@ -136,7 +150,7 @@ TEST(LoadPlaylistTest, ReadsFormatsAndResolvesPathsAgainstTheFile) {
       "2=dvd://3\r\n3=http://host/s\r\nbroken\r\n[Subtitles]\r\n0=a.srt\r\n2=/dev/sr0\r\n");
   Playlist list;
   list.AddPlaylistItem("/old.avi", "");
-  const std::string before = std::filesystem::current_path();
+  const std::filesystem::path before = std::filesystem::current_path();
   ASSERT_EQ(LoadPlaylist(list, folder.File("l/list.mpl")), "");
   EXPECT_EQ(std::filesystem::current_path(), before);
   const std::vector<std::pair<std::string, std::string>> expected = {
@@ -176,7 +190,7 @@ TEST(LoadPlaylistTest, DataThatIsNoPlaylistLeavesTheRows) {
       {"random.mpl", binary},
       {"random.m3u", binary},
       {"text.mpl", "just some words\r\nand more\r\n"},
-      {"nul.m3u", std::string("/m/a.avi\r\n\0\r\n", 12)},
+      {"zero.m3u", std::string("/m/a.avi\r\n\0\r\n", 12)},
   };
   for (const auto& c : cases) {
     Playlist list;
@@ -211,14 +225,15 @@ TEST(SavePlaylistTest, RelativeEntriesReadBackAsTheSameRows) {
   const Playlist list = Rows({{lists + "#1 Hit.avi", lists + "#1 Hit.srt"},
                               {lists + " #2.avi", ""},
                               {lists, ""},
-                              {lists + "sub/#3.avi", ""},
+                              {lists + Native("sub/#3.avi"), ""},
                               {folder.File("#4.avi"), ""}});
   const struct {
     const char* name;
     std::string begins;
   } cases[] = {
-      {"p.m3u", "./#1 Hit.avi\r\n./ #2.avi\r\n./\r\nsub/#3.avi\r\n../#4.avi\r\n"},
-      {"p.mpl", "[Settings]\r\nVersion=ORV 0.18.2\r\n\r\n[Media files]\r\n0=./#1 Hit.avi\r\n"},
+      {"p.m3u", Native("./#1 Hit.avi\r\n./ #2.avi\r\n./\r\nsub/#3.avi\r\n../#4.avi\r\n")},
+      {"p.mpl",
+       "[Settings]\r\nVersion=ORV 0.18.2\r\n\r\n[Media files]\r\n0=" + Native("./#1 Hit.avi\r\n")},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(SavePlaylist(list, lists + c.name, true, kOptions), "");
@@ -229,7 +244,7 @@ TEST(SavePlaylistTest, RelativeEntriesReadBackAsTheSameRows) {
     std::vector<std::string> media;
     for (const PlaylistItem& row : loaded.Rows()) media.push_back(row.MediaPath);
     EXPECT_THAT(media, ::testing::ElementsAre(lists + "#1 Hit.avi", lists + " #2.avi", lists,
-                                              lists + "sub/#3.avi", folder.File("#4.avi")))
+                                              lists + Native("sub/#3.avi"), folder.File("#4.avi")))
         << c.name;
   }
 }
@@ -240,7 +255,7 @@ TEST(LoadPlaylistTest, SavedPlaylistsComeBackWhole) {
                               {"dvd://2", "/dev/sr0"},
                               {"dvd://1", "/media/My DVD"},
                               {"http://host/stream", ""},
-                              {"/elsewhere/x.avi", ""}});
+                              {Native("/elsewhere/x.avi"), ""}});
   for (const bool relative : {false, true}) {
     SavePlaylist(list, folder.File("lists/p.mpl"), relative, kOptions);
     Playlist loaded;
@@ -257,7 +272,7 @@ TEST(DefaultPlaylistTest, SurvivesARestartAndGoesWhenEmpty) {
   Playlist list;
   EXPECT_EQ(first.LoadDefaultPlaylist(list, folders), "");
   EXPECT_FALSE(first.PlaylistInProfile);
-  list.AddPlaylistItem("/m/a.avi", "");
+  list.AddPlaylistItem(Native("/m/a.avi"), "");
   EXPECT_EQ(first.SaveDefaultPlaylist(list, folders), "");
   EXPECT_TRUE(std::filesystem::exists(folders.program_folder + "playlist.mpl"));
 
@@ -274,7 +289,7 @@ TEST(DefaultPlaylistTest, FallsBackToThePerUserFolderAndPrefersIt) {
   TempFolder temp;
   DataFolders folders{temp.Write("program-file", "") + "/", temp.Path() + "profile/"};
   Playlist list;
-  list.AddPlaylistItem("/m/a.avi", "");
+  list.AddPlaylistItem(Native("/m/a.avi"), "");
   DefaultPlaylist playlist;
   EXPECT_EQ(playlist.SaveDefaultPlaylist(list, folders), "");
   EXPECT_TRUE(std::filesystem::exists(temp.Path() + "profile/playlist.mpl"));
@@ -285,7 +300,7 @@ TEST(DefaultPlaylistTest, FallsBackToThePerUserFolderAndPrefersIt) {
   Playlist loaded;
   next.LoadDefaultPlaylist(loaded, folders);
   EXPECT_TRUE(next.PlaylistInProfile);
-  EXPECT_EQ(loaded.Row(0).MediaPath, "/m/a.avi");
+  EXPECT_EQ(loaded.Row(0).MediaPath, Native("/m/a.avi"));
 
   folders.user_profile_folder = temp.Write("profile-file", "") + "/";
   folders.program_folder = temp.Write("program-file2", "") + "/";
@@ -294,20 +309,58 @@ TEST(DefaultPlaylistTest, FallsBackToThePerUserFolderAndPrefersIt) {
 
 // A run in a child process (as the unprivileged user when asked): start-up, then an exit with
 // the rows given. Gives "what start-up reported|rows loaded|what the exit reported".
+std::string RunOnceHere(const DataFolders& folders, int rows_at_exit) {
+  DefaultPlaylist playlist;
+  Playlist list;
+  list.AddPlaylistItem("/m/kept.avi", "");
+  const std::string loaded = playlist.LoadDefaultPlaylist(list, folders);
+  const int count = list.Count();
+  list.ClearPlaylist();
+  for (int i = 0; i < rows_at_exit; ++i) list.AddPlaylistItem("/m/new.avi", "");
+  return loaded + "|" + std::to_string(count) + "|" + playlist.SaveDefaultPlaylist(list, folders);
+}
+
+#ifdef _WIN32
+// A default playlist that another program keeps to itself is reported with the reason, keeps
+// the rows, and is neither replaced nor deleted at exit; the rows go to the per-user folder.
+TEST(DefaultPlaylistTest, AFileThatCannotBeReadIsLeftAlone) {
+  TempFolder temp;
+  const DataFolders folders{temp.File("program/"), temp.File("profile/")};
+  const std::string path = temp.Write("program/playlist.mpl", "[Media files]\r\n0=/m/old.avi\r\n");
+  {
+    const testing::HeldFile held(path, GENERIC_READ, 0);
+    ASSERT_TRUE(held);
+    const std::string reported =
+        "Cannot open file " + path + ". " + ReadErrorText(ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(RunOnceHere(folders, 0), reported + "|1|");
+    EXPECT_EQ(RunOnceHere(folders, 2), reported + "|1|");
+  }
+  EXPECT_EQ(TempFolder::Read(path), "[Media files]\r\n0=/m/old.avi\r\n");
+  Playlist moved;
+  EXPECT_EQ(LoadPlaylist(moved, folders.user_profile_folder + "playlist.mpl"), "");
+  EXPECT_EQ(moved.Count(), 2);
+  EXPECT_EQ(RunOnceHere(folders, 2), "|2|");  // the next start reads the per-user file
+}
+
+// A read-only default playlist is read, but the rows of the exit go to the per-user folder.
+TEST(DefaultPlaylistTest, AReadOnlyFileIsReadAndLeftAlone) {
+  TempFolder temp;
+  const DataFolders folders{temp.File("program/"), temp.File("profile/")};
+  const std::string path = temp.Write("program/playlist.mpl", "[Media files]\r\n0=/m/old.avi\r\n");
+  ASSERT_TRUE(testing::SetReadOnly(path, true));
+  EXPECT_EQ(RunOnceHere(folders, 2), "|1|");
+  EXPECT_EQ(TempFolder::Read(path), "[Media files]\r\n0=/m/old.avi\r\n");
+  EXPECT_EQ(RunOnceHere(folders, 0), "|2|");  // the per-user file, emptied and deleted
+  EXPECT_FALSE(
+      std::filesystem::exists(testing::FsPath(folders.user_profile_folder + "playlist.mpl")));
+  EXPECT_TRUE(std::filesystem::exists(testing::FsPath(path)));
+  testing::SetReadOnly(path, false);
+}
+#else
+// Modes, owners and FIFOs are POSIX facts.
 std::string RunOnce(const DataFolders& folders, bool unprivileged, int rows_at_exit) {
-  return testing::RunInChild(
-             [&] {
-               DefaultPlaylist playlist;
-               Playlist list;
-               list.AddPlaylistItem("/m/kept.avi", "");
-               const std::string loaded = playlist.LoadDefaultPlaylist(list, folders);
-               const int count = list.Count();
-               list.ClearPlaylist();
-               for (int i = 0; i < rows_at_exit; ++i) list.AddPlaylistItem("/m/new.avi", "");
-               return loaded + "|" + std::to_string(count) + "|" +
-                      playlist.SaveDefaultPlaylist(list, folders);
-             },
-             unprivileged, std::chrono::seconds(10))
+  return testing::RunInChild([&] { return RunOnceHere(folders, rows_at_exit); }, unprivileged,
+                             std::chrono::seconds(10))
       .value_or("blocked");
 }
 
@@ -353,6 +406,24 @@ TEST(DefaultPlaylistTest, AFileThatCannotBeReadIsLeftAlone) {
     // The next start reads the per-user file.
     EXPECT_EQ(RunOnce(folders, c.kind < 2, 2), "|2|") << c.name;
   }
+}
+#endif  // _WIN32
+
+// Every line break a plain list may carry, in a folder whose name the ANSI code page cannot
+// write: a text-mode read would join the CR-separated rows, a narrow file name would not open.
+TEST(LoadPlaylistTest, ReadsEveryLineBreakFromAFolderOutsideTheAnsiCodePage) {
+  TempFolder folder;
+  const std::string path =
+      folder.Write("ő-ж-日本/lista.m3u", "a.avi\rb ő.avi\r\nc 日本.avi\nd.avi");
+  Playlist list;
+  ASSERT_EQ(LoadPlaylist(list, path), "");
+  std::vector<std::string> media;
+  for (const PlaylistItem& row : list.Rows()) media.push_back(row.MediaPath);
+  EXPECT_THAT(media, ::testing::ElementsAre(
+                         folder.File("ő-ж-日本/a.avi"), folder.File("ő-ж-日本/b ő.avi"),
+                         folder.File("ő-ж-日本/c 日本.avi"), folder.File("ő-ж-日本/d.avi")));
+  ASSERT_EQ(SavePlaylist(list, path, true, kOptions), "");
+  EXPECT_EQ(TempFolder::Read(path), "a.avi\r\nb ő.avi\r\nc 日本.avi\r\nd.avi\r\n");
 }
 
 TEST(IsPlaylistFileTest, KnowsMplAndM3uOnly) {

@@ -90,7 +90,7 @@ TEST(PlaylistTest, RowsShowFileNamesOrDvdTitles) {
     EXPECT_EQ(row.MediaPath, c.media);
     EXPECT_EQ(row.SubtitlePath, c.second);
   }
-  Playlist list;
+  Playlist list(PathStyle::kPosix);
   list.AddPlaylistItem("dvd://1", "/dev/sr0");
   list.SetItemSubtitle(0, "/s/x.srt");
   EXPECT_EQ(list.Row(0).SubtitleColumn, "x.srt");

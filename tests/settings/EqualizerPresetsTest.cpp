@@ -1,14 +1,19 @@
 #include "EqualizerPresets.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "HeldFile.h"
 #include "TempFolder.h"
+#include "Utils.h"
 
 namespace orv {
 namespace {
@@ -48,7 +53,7 @@ class EqualizerPresetsTest : public ::testing::Test {
   std::string ProfileFile() const { return folders_.user_profile_folder + "equalizer.ini"; }
 
   TempFolder temp_;
-  DataFolders folders_{temp_.Path() + "program/", temp_.Path() + "profile/"};
+  DataFolders folders_{temp_.File("program/"), temp_.File("profile/")};
 };
 
 TEST_F(EqualizerPresetsTest, APerUserFileHidesTheProgramFolders) {
@@ -93,7 +98,7 @@ TEST_F(EqualizerPresetsTest, SavesAppendReplaceInAnyCaseAndTheFileHoldsNothingEl
 
 TEST_F(EqualizerPresetsTest, AnUnwritableProgramFolderMovesThePresetsToThePerUserFolder) {
   // A file where the program folder would need a folder: unwritable even for root.
-  folders_.program_folder = temp_.Write("program-file", "") + "/";
+  folders_.program_folder = temp_.Write("program-file", "") + TempFolder::Delimiter();
   EqualizerPresets presets = EqualizerPresets::Open(folders_);
   ASSERT_TRUE(presets.Save("Voice", kCut1k));
   EXPECT_EQ(presets.Close(folders_), "");
@@ -102,10 +107,15 @@ TEST_F(EqualizerPresetsTest, AnUnwritableProgramFolderMovesThePresetsToThePerUse
 }
 
 TEST_F(EqualizerPresetsTest, AFailedSaveIsReportedWithTheSystemsReason) {
+#ifdef _WIN32
+  const std::string reason = SystemErrorText(ERROR_PATH_NOT_FOUND);
+#else
   const std::string reason = std::strerror(ENOTDIR);
+#endif
   // Neither folder can be written.
-  folders_.program_folder = temp_.Write("program-file", "") + "/";
-  folders_.user_profile_folder = temp_.Write("profile-file", "") + "/sub/";
+  folders_.program_folder = temp_.Write("program-file", "") + TempFolder::Delimiter();
+  const char delimiter = TempFolder::Delimiter();
+  folders_.user_profile_folder = temp_.Write("profile-file", "") + delimiter + "sub" + delimiter;
   EqualizerPresets nowhere = EqualizerPresets::Open(folders_);
   ASSERT_TRUE(nowhere.Save("Voice", kCut1k));
   std::string error = nowhere.Close(folders_);
@@ -113,11 +123,12 @@ TEST_F(EqualizerPresetsTest, AFailedSaveIsReportedWithTheSystemsReason) {
   EXPECT_THAT(error, HasSubstr(reason));
 
   // The per-user file itself cannot be written any more: its folder became a file.
-  folders_.user_profile_folder = temp_.Path() + "profile/";
+  folders_.user_profile_folder = temp_.File("profile/");
   temp_.Write("profile/equalizer.ini", "[Old]\r\nValue=1:1:1:1:1:1:1:1:1:1\r\n");
   EqualizerPresets mine = EqualizerPresets::Open(folders_);
   ASSERT_EQ(mine.FileName(), ProfileFile());
-  std::filesystem::rename(temp_.Path() + "profile", temp_.Path() + "moved");
+  std::filesystem::rename(testing::FsPath(temp_.File("profile")),
+                          testing::FsPath(temp_.File("moved")));
   temp_.Write("profile", "");
   ASSERT_TRUE(mine.Save("Voice", kCut1k));
   error = mine.Close(folders_);
@@ -128,14 +139,29 @@ TEST_F(EqualizerPresetsTest, AFailedSaveIsReportedWithTheSystemsReason) {
 #ifndef _WIN32
 // FIFOs are POSIX files.
 TEST_F(EqualizerPresetsTest, AnUnreadablePerUserFileIsReportedOnceAndKept) {
-  std::filesystem::create_directories(folders_.user_profile_folder);
+  std::filesystem::create_directories(testing::FsPath(folders_.user_profile_folder));
+#ifdef _WIN32
+  // Another program keeps the file to itself.
+  temp_.Write("profile/equalizer.ini", "[Old]\r\nValue=1:1:1:1:1:1:1:1:1:1\r\n");
+  std::optional<testing::HeldFile> held;
+  held.emplace(ProfileFile(), GENERIC_READ, 0);
+  ASSERT_TRUE(*held);
+  const std::string reason = SystemErrorText(ERROR_SHARING_VIOLATION);
+#else
   ASSERT_EQ(::mkfifo(ProfileFile().c_str(), 0600), 0);  // not read, and nothing waits for it
+  const std::string reason = "Not a regular file\n";
+#endif
   std::string error;
   EqualizerPresets presets = EqualizerPresets::Open(folders_, &error);
-  EXPECT_EQ(error, "Cannot open file " + ProfileFile() + ". Not a regular file\n");
+  EXPECT_EQ(error, "Cannot open file " + ProfileFile() + ". " + reason);
   ASSERT_TRUE(presets.Save("Voice", kCut1k));
   EXPECT_EQ(presets.Close(folders_), "");
+#ifdef _WIN32
+  held.reset();
+  EXPECT_EQ(TempFolder::Read(ProfileFile()), "[Old]\r\nValue=1:1:1:1:1:1:1:1:1:1\r\n");
+#else
   EXPECT_TRUE(std::filesystem::is_fifo(ProfileFile()));
+#endif
 }
 #endif
 

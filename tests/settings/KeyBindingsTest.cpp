@@ -1,6 +1,8 @@
 #include "KeyBindings.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <set>
@@ -10,8 +12,10 @@
 
 #include "ChildRun.h"
 #include "FileIo.h"
+#include "HeldFile.h"
 #include "Langunit.h"
 #include "TempFolder.h"
+#include "Utils.h"
 
 namespace orv {
 namespace {
@@ -23,16 +27,26 @@ namespace fs = std::filesystem;
 
 constexpr char kSystemBindings[] = "RIGHT seek 10\nLEFT seek -10\nq quit\n";
 
+#ifdef _WIN32
+// The system's own words, whatever its language.
+const std::string kIsAFolder = SystemErrorText(kErrorIsFolder);
+const std::string kNoSuchFile = SystemErrorText(kErrorNotFound);
+#else
+const std::string kIsAFolder = "Is a directory\n";
+const std::string kNoSuchFile = "No such file or directory";
+#endif
+
 class KeyBindingFileTest : public ::testing::Test {
  protected:
   KeyBindingFileTest()
-      : program_(folder_.Path() + "program/"),
-        home_(folder_.Path() + "home"),
+      : program_(folder_.File("program/")),
+        home_(folder_.File("home")),
         system_(folder_.Write("etc/mplayer/input.conf", kSystemBindings)) {
     fs::create_directories(program_);
     fs::create_directories(home_);
   }
-  std::string UserFile() const { return home_ + "/.mplayer/input.conf"; }
+  std::string UserFile() const { return folder_.File("home/.mplayer/input.conf"); }
+  void RemoveUserFolder() const { fs::remove_all(testing::FsPath(folder_.File("home/.mplayer"))); }
 
   TempFolder folder_;
   std::string program_;
@@ -47,14 +61,14 @@ TEST_F(KeyBindingFileTest, TheProgramFoldersFileComesFirst) {
   EXPECT_EQ(file.path, own);
   EXPECT_EQ(file.error, "");
   // A folder of that name is no key file.
-  fs::remove(own);
-  fs::create_directories(own);
+  fs::remove(testing::FsPath(own));
+  fs::create_directories(testing::FsPath(own));
   EXPECT_EQ(KeyBindingFile(program_, home_, system_).path, UserFile());
 }
 
 TEST_F(KeyBindingFileTest, TheUsersFileIsKeptAsItIs) {
   folder_.Write("home/.mplayer/input.conf", "p pause\n");
-  const KeyFile file = KeyBindingFile(program_, home_ + "/", system_);
+  const KeyFile file = KeyBindingFile(program_, home_ + TempFolder::Delimiter(), system_);
   EXPECT_EQ(file.path, UserFile());
   EXPECT_EQ(TempFolder::Read(UserFile()), "p pause\n");
 }
@@ -65,7 +79,7 @@ TEST_F(KeyBindingFileTest, AMissingUserFileIsCreatedAsACopyOfTheSystemsFile) {
   EXPECT_EQ(file.error, "");
   EXPECT_EQ(TempFolder::Read(UserFile()), kSystemBindings);
   // Without a system file the user still gets a file to write in.
-  fs::remove_all(home_ + "/.mplayer");
+  RemoveUserFolder();
   EXPECT_EQ(KeyBindingFile(program_, home_, folder_.File("etc/none")).path, UserFile());
   EXPECT_TRUE(FileExists(UserFile()));
   EXPECT_EQ(TempFolder::Read(UserFile()), "");
@@ -73,17 +87,30 @@ TEST_F(KeyBindingFileTest, AMissingUserFileIsCreatedAsACopyOfTheSystemsFile) {
 
 TEST_F(KeyBindingFileTest, FailuresNameTheFileAndTheSystemsReason) {
   // A folder where the file belongs.
-  fs::create_directories(UserFile());
+  fs::create_directories(testing::FsPath(UserFile()));
   KeyFile file = KeyBindingFile(program_, home_, system_);
   EXPECT_EQ(file.path, "");
-  EXPECT_EQ(file.error, "Nem tudom létrehozni a(z) " + UserFile() + " fájlt. Is a directory\n");
-  fs::remove_all(home_ + "/.mplayer");
+  EXPECT_EQ(file.error, "Nem tudom létrehozni a(z) " + UserFile() + " fájlt. " + kIsAFolder);
+  RemoveUserFolder();
   // No home at all.
   file = KeyBindingFile(program_, "", system_);
   EXPECT_EQ(file.path, "");
-  EXPECT_THAT(file.error, HasSubstr("No such file or directory"));
+  EXPECT_THAT(file.error, HasSubstr(kNoSuchFile));
 }
 
+#ifdef _WIN32
+TEST_F(KeyBindingFileTest, AnUnreadableSystemFileGivesAnError) {
+  // An empty copy of a system file that could not be read would hide its bindings for good.
+  const testing::HeldFile held(system_, GENERIC_READ, 0);
+  ASSERT_TRUE(held);
+  const KeyFile file = KeyBindingFile(program_, home_, system_);
+  EXPECT_EQ(file.path, "");
+  EXPECT_EQ(file.error, "Nem tudom létrehozni a(z) " + UserFile() + " fájlt. " +
+                            SystemErrorText(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(PathExists(UserFile()));
+}
+#else
+// Modes and users are POSIX facts.
 TEST_F(KeyBindingFileTest, AReadOnlyHomeOrAnUnreadableSystemFileGiveAnError) {
   if (const std::string reason = testing::NoUnprivilegedUser(); !reason.empty()) {
     GTEST_SKIP() << reason;
@@ -109,15 +136,16 @@ TEST_F(KeyBindingFileTest, AReadOnlyHomeOrAnUnreadableSystemFileGiveAnError) {
   EXPECT_THAT(*unreadable, HasSubstr("Permission denied"));
   EXPECT_FALSE(PathExists(UserFile()));
 }
+#endif
 
 TEST_F(KeyBindingFileTest, TheErrorTextComesFromTheLanguageFile) {
   folder_.Write("program/lang/enu.lng", "[Errors]\r\n110=Cannot create file %s: %e\r\n");
   Languages().SetProgramFolder(program_);
   ASSERT_TRUE(Languages().LoadLanguage("enu"));
-  fs::create_directories(UserFile());
+  fs::create_directories(testing::FsPath(UserFile()));
   const KeyFile file = KeyBindingFile(program_, home_, system_);
   Languages().UnloadLanguage();
-  EXPECT_EQ(file.error, "Cannot create file " + UserFile() + ": Is a directory\n");
+  EXPECT_EQ(file.error, "Cannot create file " + UserFile() + ": " + kIsAFolder);
 }
 
 // A PATH whose programs are exactly the given files.
@@ -181,11 +209,19 @@ TEST(EditorCommandsTest, TheFileIsAlwaysOneArgumentOfItsOwn) {
 
 TEST(EditorCommandsTest, OnlyExecutableFilesArePrograms) {
   TempFolder folder;
+#ifdef _WIN32
+  // Windows starts a file as a program by its extension.
+  const std::string script = folder.Write("tool.EXE", "MZ");
+  const std::string plain = folder.Write("text.txt", "");
+  fs::create_directories(testing::FsPath(folder.File("dir.exe")));
+  EXPECT_FALSE(EditorEnvironment::DefaultIsExecutable(folder.File("dir.exe")));
+#else
   const std::string script = folder.Write("tool", "#!/bin/sh\n");
   const std::string plain = folder.Write("text", "");
-  fs::create_directories(folder.File("dir"));
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
   ASSERT_EQ(::chmod(plain.c_str(), 0644), 0);
+#endif
+  fs::create_directories(testing::FsPath(folder.File("dir")));
   EXPECT_TRUE(EditorEnvironment::DefaultIsExecutable(script));
   EXPECT_FALSE(EditorEnvironment::DefaultIsExecutable(plain));
   EXPECT_FALSE(EditorEnvironment::DefaultIsExecutable(folder.File("dir")));

@@ -3,6 +3,10 @@
 // unreadable or read-only file must not run as root).
 #pragma once
 
+// Processes, users and device nodes as POSIX has them; tests of these facts do not build on
+// Windows.
+#ifndef _WIN32
+
 #include <cstdio>
 
 #include <grp.h>
@@ -140,3 +144,5 @@ inline std::optional<std::string> RunUnprivileged(const std::function<std::strin
 }
 
 }  // namespace orv::testing
+
+#endif  // _WIN32

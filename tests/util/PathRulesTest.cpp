@@ -97,7 +97,13 @@ TEST(FullPathTest, ResolvesEntriesAgainstTheFolder) {
 
 TEST(FullPathTest, UndoesRelativeTo) {
   for (const char* path : {"/lists/a.avi", "/movies/b.avi", "/lists/sub/deep/c.avi", "/d.avi"}) {
-    EXPECT_EQ(FullPath("/lists/", RelativeTo("/lists/", path)), path);
+    EXPECT_EQ(FullPath("/lists/", RelativeTo("/lists/", path, kPosix), kPosix), path);
+  }
+  for (const char* path : {"C:\\Lists\\a.avi", "C:\\Movies\\b.avi", "C:\\Lists\\sub\\c.avi",
+                           "D:\\d.avi", "\\\\server\\share\\e.avi"}) {
+    EXPECT_EQ(FullPath("C:\\Lists\\", RelativeTo("C:\\Lists\\", path, PathStyle::kWindows),
+                       PathStyle::kWindows),
+              path);
   }
 }
 

@@ -1,5 +1,9 @@
 #include "Utils.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 
@@ -62,11 +66,37 @@ TEST(IsInListTest, MatchesWholeEntriesIgnoringCase) {
   }
 }
 
+#ifdef _WIN32
+// The system's own sentence for a GetLastError code, as FormatMessageW words it, in UTF-8.
+std::string FormatMessageText(DWORD code) {
+  wchar_t text[512];
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, text, 512, nullptr);
+  char utf8[2048];
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8,
+                                       sizeof utf8, nullptr, nullptr);
+  return std::string(utf8, static_cast<size_t>(size));
+}
+
+TEST(SystemErrorTextTest, GivesTheSystemSentenceWithItsLineBreak) {
+  for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
+    const std::string text = SystemErrorText(static_cast<int>(code));
+    EXPECT_EQ(text, FormatMessageText(code));
+    EXPECT_TRUE(text.size() > 2 && text.ends_with("\r\n")) << text;
+  }
+  // Insert markers stay as they stand instead of being filled with whatever lies around.
+  const std::string with_insert = SystemErrorText(ERROR_BAD_EXE_FORMAT);
+  EXPECT_NE(with_insert.find("%1"), std::string::npos) << with_insert;
+  EXPECT_EQ(SystemErrorText(0x3FFFFFFF), "");
+  EXPECT_EQ(SystemErrorText(-1), "");
+}
+#else
 TEST(SystemErrorTextTest, GivesTheSystemSentenceWithALineBreak) {
   EXPECT_EQ(SystemErrorText(ENOENT), std::string(std::strerror(ENOENT)) + "\n");
   EXPECT_EQ(SystemErrorText(99999), "");
   EXPECT_EQ(SystemErrorText(-1), "");
 }
+#endif
 
 TEST(CommandProgramPathTest, TakesTheProgramOutOfAShellCommand) {
   const struct {

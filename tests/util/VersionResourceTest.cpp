@@ -1,6 +1,8 @@
 #include "VersionResource.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <random>
 #include <vector>
@@ -145,6 +147,12 @@ TEST_F(VersionResourceTest, ReadsTheFixedVersionWithoutItsFourthNumber) {
   EXPECT_EQ(FileVersionNumber(Write(PeFile(VersionResource(version), true))), "0.18.2");
   version.v[0] = 65535;
   EXPECT_EQ(FileVersionNumber(Write(PeFile(VersionResource(version)))), "65535.18.2");
+  // Bytes 0x1A, CR and LF in the file: a text-mode read would stop at the first or turn CR LF
+  // into LF and shift everything after it.
+  version.v[0] = 0x0D1A;
+  version.v[1] = 0x0A0D;
+  version.v[2] = 0x1A0A;
+  EXPECT_EQ(FileVersionNumber(Write(PeFile(VersionResource(version)))), "3354.2573.6666");
 }
 
 TEST_F(VersionResourceTest, ReadsStringsThroughTheFirstTranslation) {
@@ -182,11 +190,13 @@ TEST_F(VersionResourceTest, MissingPiecesGiveEmptyTexts) {
   }
   EXPECT_EQ(FileVersionNumber(folder_.File("missing.exe")), "");
   EXPECT_EQ(FileVersionNumber(folder_.Path()), "");
+#ifndef _WIN32  // FIFOs are POSIX's; the Windows pipe is refused by the file reader's tests
   ASSERT_EQ(::mkfifo(folder_.File("fifo.exe").c_str(), 0600), 0);
   EXPECT_EQ(testing::RunInChild(
                 [this] { return "[" + FileVersionNumber(folder_.File("fifo.exe")) + "]"; }, false,
                 std::chrono::seconds(5)),
             "[]");
+#endif
 }
 
 TEST_F(VersionResourceTest, TruncatedAndCorruptedFilesNeverReadOutOfBounds) {
