@@ -45,7 +45,4 @@ class MemberFile {
 #endif
 };
 
-// Removes the file `path`; false when nothing was removed.
-bool RemoveFile(const std::string& path);
-
 }  // namespace orv

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "ArchiveFiles.h"
+#include "FileIo.h"
 #include "PathRules.h"
 #include "Text.h"
 

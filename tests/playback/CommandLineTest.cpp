@@ -8,6 +8,7 @@
 
 #include "ArgumentSplit.h"
 #include "MediaProbe.h"
+#include "PathRules.h"
 #include "Text.h"
 
 namespace orv {
@@ -596,7 +597,8 @@ TEST(ProbeArgumentsTest, TheMediaStaysOneArgument) {
   for (int run = 0; run < 2000; ++run) {
     const std::string media = RandomName(random);
     if (media.find('\0') != std::string::npos) continue;
-    const std::string player_path = media.starts_with('-') ? "./" + media : media;
+    const std::string player_path =
+        media.starts_with('-') ? std::string(".") + PathDelimiter() + media : media;
     EXPECT_THAT(SplitArguments(ProbeArguments(media)),
                 ::testing::ElementsAre("-frames", "0", "-vo", "null", "-ao", "null", "-identify",
                                        player_path))

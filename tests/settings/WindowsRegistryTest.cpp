@@ -24,12 +24,11 @@ class WindowsRegistryTest : public ::testing::Test {
   }
   std::string Read(const std::string& key, const std::string& name) {
     std::string text = "(unread)";
-    const int status = registry_.ReadValue(key, name, text);
+    const int status = WindowsRegistry(HKEY_CURRENT_USER, prefix_).ReadValue(key, name, text);
     return status == 0 ? text : "status " + std::to_string(status) + " " + text;
   }
 
   std::string prefix_;
-  WindowsRegistry registry_{HKEY_CURRENT_USER, ""};
 };
 
 TEST_F(WindowsRegistryTest, BehavesAsTheRulesExpect) {
@@ -67,7 +66,7 @@ TEST_F(WindowsRegistryTest, AssociateAndUnassociateGiveTheOtherPlayerBack) {
   ASSERT_EQ(registry.WriteValue(".mkv", "", "Other.mkv"), 0);
   ASSERT_EQ(registry.WriteValue("Other.mkv", "", "Matroska video"), 0);
   ASSERT_EQ(registry.WriteValue("Other.mkv\\shell", "", "Play"), 0);
-  ASSERT_EQ(registry.WriteValue("Other.mkv\\shell\\open\\command", "", other), 0);
+  ASSERT_EQ(registry.WriteValue("Other.mkv\\shell\\Play\\command", "", other), 0);
 
   RegistryFileAssociations associations(registry, "C:\\Program Files\\Orvane ő\\orv.exe");
   FileHandler handler;

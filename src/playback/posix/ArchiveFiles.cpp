@@ -91,6 +91,4 @@ bool MemberFile::Close() {
   return ::close(fd) == 0;
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
 }  // namespace orv

@@ -152,9 +152,4 @@ bool MemberFile::Close() {
   return CloseHandle(handle) != 0;
 }
 
-bool RemoveFile(const std::string& path) {
-  std::wstring wide;
-  return ToWide(path, &wide) && !wide.empty() && DeleteFileW(wide.c_str()) != 0;
-}
-
 }  // namespace orv

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <windows.h>
+// The system's header names its own RegDeleteKeyValue as a macro; the store's is meant here.
+#undef RegDeleteKeyValue
 
 #include <string>
 
