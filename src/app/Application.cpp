@@ -55,9 +55,10 @@ void CloseOnSignals(orv::TORVMainForm*) {}
 std::string ExecutablePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
-    if (length < path.size()) return orv::win32::Narrow(std::wstring_view(path.data(), length));
+    if (length < path.size()) return orv::Narrow(std::wstring_view(path.data(), length));
     path.resize(path.size() * 2);
   }
 }

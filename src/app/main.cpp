@@ -3,8 +3,8 @@
 // otherwise is the Qt application loaded, from its library, so that the hand-off pays for no
 // toolkit at all.
 #ifdef _WIN32
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #else
 #include <dlfcn.h>
 #include <unistd.h>
@@ -92,7 +92,7 @@ std::optional<std::string> WorkingFolder() {
   const DWORD length = ::GetCurrentDirectoryW(size, folder.data());
   if (length == 0 || length >= size) return std::nullopt;
   folder.resize(length);
-  return orv::win32::Narrow(folder);
+  return orv::Narrow(folder);
 #else
   char folder[PATH_MAX];
   if (::getcwd(folder, sizeof folder) == nullptr) return std::nullopt;
@@ -127,8 +127,8 @@ Entry LoadApplication() {
   const std::string path = orv::ProgramFolder() + kApplicationLibrary;
 #ifdef _WIN32
   // Only the full path: the usual search would also look in the working folder.
-  if (HMODULE library = ::LoadLibraryExW(orv::win32::Widen(path).c_str(), nullptr,
-                                         LOAD_WITH_ALTERED_SEARCH_PATH)) {
+  if (HMODULE library =
+          ::LoadLibraryExW(orv::Widen(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
     // GetProcAddress returns every symbol as one function type; void(*)() passes between.
     if (FARPROC found = ::GetProcAddress(library, "OrvRunApplication")) {
       return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(found));
@@ -153,7 +153,7 @@ std::vector<std::string> Utf8Arguments() {
   std::vector<std::string> arguments;
   int count = 0;
   if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-    for (int i = 0; i < count; ++i) arguments.push_back(orv::win32::Narrow(wide[i]));
+    for (int i = 0; i < count; ++i) arguments.push_back(orv::Narrow(wide[i]));
     ::LocalFree(wide);
   }
   return arguments;

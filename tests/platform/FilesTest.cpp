@@ -83,7 +83,7 @@ class PrivateTempFolderTest : public ::testing::Test {
       wchar_t value[MAX_PATH + 1];
       const DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH + 1);
       saved_.emplace_back(name, length > 0 && length <= MAX_PATH ? value : L"");
-      ::SetEnvironmentVariableW(name, win32::Widen(root_.Path()).c_str());
+      ::SetEnvironmentVariableW(name, Widen(root_.Path()).c_str());
     }
   }
   void TearDown() override {

@@ -64,11 +64,11 @@ std::optional<std::string> PrivateTempFolder() {
                         nullptr, security.list(), nullptr) != ERROR_SUCCESS) {
     return std::nullopt;
   }
-  return win32::Narrow(folder) + "\\";
+  return Narrow(folder) + "\\";
 }
 
 bool IsLocalDisk(const std::string& path) {
-  std::wstring wide = win32::Widen(path);
+  std::wstring wide = Widen(path);
   // The long-path form of a drive path is still that drive; every other "\\" path (a share,
   // a device) is not a local disk.
   if (wide.rfind(L"\\\\?\\", 0) == 0 && StartsWithDriveRoot(std::wstring_view(wide).substr(4))) {

@@ -49,7 +49,7 @@ int ErrnoOf(DWORD error) {
 std::optional<std::wstring> PipeName(const std::string& folder) {
   const std::string user = win32::CurrentUserSidText();
   if (user.empty()) return std::nullopt;
-  const Handle handle(::CreateFileW(win32::Widen(folder).c_str(), 0,
+  const Handle handle(::CreateFileW(Widen(folder).c_str(), 0,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
@@ -57,7 +57,7 @@ std::optional<std::wstring> PipeName(const std::string& folder) {
   wchar_t identity[64];
   std::swprintf(identity, sizeof identity / sizeof identity[0], L"-%08lx-%08lx%08lx",
                 info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
-  return L"\\\\.\\pipe\\orvane-" + win32::Widen(user) + identity;
+  return L"\\\\.\\pipe\\orvane-" + Widen(user) + identity;
 }
 
 // A new instance of the listener's pipe: only this user may open it or make further
@@ -379,8 +379,8 @@ HandoffResult HandOffCommandLine(const std::string& folder, const std::string& c
   if (!SendMessageTo(pipe.get(), messages.query, deadline)) return HandoffResult::kStartNormally;
   if (AwaitAnswer(pipe.get(), deadline).value_or(0) == 0) return HandoffResult::kStartNormally;
 
-  const std::wstring block = win32::Widen(
-      folder + HandoffBlockName(static_cast<HandoffProcessId>(::GetCurrentProcessId())));
+  const std::wstring block =
+      Widen(folder + HandoffBlockName(static_cast<HandoffProcessId>(::GetCurrentProcessId())));
   if (!WriteBlock(block, command_line)) return HandoffResult::kStartNormally;
   std::optional<unsigned char> answer;
   if (SendMessageTo(pipe.get(), messages.command_line, deadline)) {
@@ -393,7 +393,7 @@ HandoffResult HandOffCommandLine(const std::string& folder, const std::string& c
 
 std::optional<std::string> ReadHandoffBlock(const std::string& folder, HandoffProcessId pid,
                                             int* error) {
-  const std::wstring path = win32::Widen(folder + HandoffBlockName(pid));
+  const std::wstring path = Widen(folder + HandoffBlockName(pid));
   // A link is opened as itself, so that it is refused rather than followed.
   const Handle file(::CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -21,7 +21,7 @@ std::string ProgramFolder() {
     if (path.size() >= 32768) return {};
     path.resize(path.size() * 2);
   }
-  return std::string(FolderPart(win32::Narrow(path), PathStyle::kWindows));
+  return std::string(FolderPart(Narrow(path), PathStyle::kWindows));
 }
 
 }  // namespace orv

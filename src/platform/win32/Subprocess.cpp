@@ -1,5 +1,7 @@
 #include "Subprocess.h"
 
+#include "WideText.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -31,26 +33,6 @@ namespace {
 constexpr DWORD kPriorityClasses[] = {IDLE_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS,
                                       NORMAL_PRIORITY_CLASS, ABOVE_NORMAL_PRIORITY_CLASS,
                                       HIGH_PRIORITY_CLASS};
-
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        size);
-  return result;
-}
-
-std::string Utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
-                        nullptr, nullptr);
-  return result;
-}
 
 void CloseIfOpen(HANDLE& handle) {
   if (handle != nullptr && handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
@@ -178,13 +160,13 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   startup.StartupInfo.hStdError = output_write;
   if (has_list) startup.lpAttributeList = attributes;
 
-  const std::wstring program = Wide(command.program);
+  const std::wstring program = Widen(command.program);
   std::wstring line = L"\"" + program + L"\"";
   for (const std::string& argument : command.arguments) {
     line += L' ';
-    AppendArgument(line, Wide(argument));
+    AppendArgument(line, Widen(argument));
   }
-  const std::wstring folder = Wide(command.working_folder);
+  const std::wstring folder = Widen(command.working_folder);
   const DWORD flags = CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
                       (has_list ? EXTENDED_STARTUPINFO_PRESENT : 0) |
                       kPriorityClasses[static_cast<int>(command.priority)];
@@ -308,7 +290,7 @@ std::vector<std::string> ProgramSearchFolders() {
   std::vector<std::string> result;
   const wchar_t* path = ::_wgetenv(L"PATH");
   if (path == nullptr) return result;
-  const std::string folders = Utf8(path);
+  const std::string folders = Narrow(path);
   std::string_view rest = folders;
   while (!rest.empty()) {
     const size_t end = std::min(rest.find(';'), rest.size());
@@ -326,7 +308,7 @@ std::vector<std::string> ProgramSearchFolders() {
 }
 
 bool IsProgramFile(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 

@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace orv::win32 {
+#include "WideText.h"
 
-// Ill-formed input becomes replacement characters rather than an error: a path that cannot
-// be converted names nothing that exists.
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view wide);
+namespace orv::win32 {
 
 // The security identifier of the user this process runs as; empty when the token cannot be
 // read.

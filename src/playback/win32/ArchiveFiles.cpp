@@ -1,5 +1,7 @@
 #include "ArchiveFiles.h"
 
+#include "WideText.h"
+
 #include <windows.h>
 // After windows.h, which it needs.
 #include <iowin32.h>
@@ -25,24 +27,13 @@ bool ToWide(std::string_view text, std::wstring* wide) {
                              length) == length;
 }
 
-std::string ToUtf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
-}
-
 // The system's message for an error code, with one trailing line break.
 std::string ErrorText(DWORD code) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = length > 0 ? ToUtf8(std::wstring_view(buffer, length)) : std::string();
+  std::string text = length > 0 ? Narrow(std::wstring_view(buffer, length)) : std::string();
   LocalFree(buffer);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();

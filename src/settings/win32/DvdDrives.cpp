@@ -1,5 +1,7 @@
 #include "DvdDrives.h"
 
+#include "WideText.h"
+
 #include <windows.h>
 
 namespace orv {
@@ -15,15 +17,6 @@ bool IsDriveText(const std::string& drive) {
 }
 
 std::wstring RootOf(char letter) { return {static_cast<wchar_t>(letter), L':', L'\\'}; }
-
-std::string ToUtf8(const wchar_t* wide) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string text(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-  text.pop_back();  // the terminating zero
-  return text;
-}
 
 }  // namespace
 
@@ -44,7 +37,7 @@ std::optional<std::string> ReadVolumeLabel(const std::string& drive) {
                                           nullptr, nullptr, nullptr, 0) != 0;
   if (mode_set) SetThreadErrorMode(previous_mode, nullptr);
   if (!read) return std::nullopt;
-  return ToUtf8(label);
+  return Narrow(label);
 }
 
 }  // namespace orv

@@ -12,23 +12,13 @@
 #include <type_traits>
 
 #include "FontTable.h"
+#include "WideText.h"
 
 namespace orv {
 namespace {
 
 // The installed fonts: the machine's, and the user's own where Windows keeps them apart.
 constexpr wchar_t kFontsKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-
-std::string ToUtf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string text(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
-}
 
 std::wstring ExpandVariables(const std::wstring& text) {
   const DWORD length = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
@@ -71,7 +61,7 @@ bool ReadFontsKey(HKEY root, std::vector<FontEntry>& fonts) {
     // The stored text may or may not carry its terminating zero.
     while (!value.empty() && value.back() == L'\0') value.pop_back();
     if (type == REG_EXPAND_SZ) value = ExpandVariables(value);
-    fonts.push_back({ToUtf8(std::wstring_view(name.data(), name_length)), ToUtf8(value)});
+    fonts.push_back({Narrow(std::wstring_view(name.data(), name_length)), Narrow(value)});
   }
   return true;
 }
@@ -87,13 +77,13 @@ std::optional<std::vector<FontEntry>> InstalledFonts() {
 std::string SystemFontsFolder() {
   wchar_t* path = nullptr;
   std::string folder;
-  if (SHGetKnownFolderPath(FOLDERID_Fonts, 0, nullptr, &path) == S_OK) folder = ToUtf8(path);
+  if (SHGetKnownFolderPath(FOLDERID_Fonts, 0, nullptr, &path) == S_OK) folder = Narrow(path);
   CoTaskMemFree(path);
   if (!folder.empty()) return folder;
   wchar_t windows[MAX_PATH + 1] = {};
   const UINT length = GetWindowsDirectoryW(windows, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) return {};
-  folder = ToUtf8(std::wstring_view(windows, length));
+  folder = Narrow(std::wstring_view(windows, length));
   return folder.back() == '\\' ? folder + "Fonts" : folder + "\\Fonts";
 }
 

@@ -1,30 +1,13 @@
 #include "WindowsRegistry.h"
 
+#include "WideText.h"
+
 #include <shlobj.h>
 
 #include <vector>
 
 namespace orv {
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
-std::string Narrow(const wchar_t* text, size_t length) {
-  if (length == 0) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), narrow.data(), size, nullptr,
-                        nullptr);
-  return narrow;
-}
 
 class OpenKey {
  public:
@@ -47,7 +30,7 @@ WindowsRegistry::WindowsRegistry(HKEY root, std::string prefix)
     : root_(root), prefix_(std::move(prefix)) {}
 
 std::wstring WindowsRegistry::KeyPath(const std::string& key) const {
-  return Wide(prefix_.empty() ? key : prefix_ + "\\" + key);
+  return Widen(prefix_.empty() ? key : prefix_ + "\\" + key);
 }
 
 int WindowsRegistry::ReadValue(const std::string& key, const std::string& name, std::string& text) {
@@ -56,7 +39,7 @@ int WindowsRegistry::ReadValue(const std::string& key, const std::string& name, 
       ::RegOpenKeyExW(root_, KeyPath(key).c_str(), 0, KEY_QUERY_VALUE, opened.out());
   if (status != ERROR_SUCCESS) return static_cast<int>(status);
   text.clear();
-  const std::wstring value_name = Wide(name);
+  const std::wstring value_name = Widen(name);
   // The value may grow between asking its size and reading it: ask again until it fits.
   std::vector<wchar_t> data(256);
   for (;;) {
@@ -73,7 +56,7 @@ int WindowsRegistry::ReadValue(const std::string& key, const std::string& name, 
     const size_t length = bytes / sizeof(wchar_t);
     size_t end = 0;
     while (end < length && data[end] != L'\0') ++end;
-    text = Narrow(data.data(), end);
+    text = Narrow(std::wstring_view(data.data(), end));
     return ERROR_SUCCESS;
   }
 }
@@ -85,9 +68,9 @@ int WindowsRegistry::WriteValue(const std::string& key, const std::string& name,
       ::RegCreateKeyExW(root_, KeyPath(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE, nullptr, opened.out(), nullptr);
   if (status != ERROR_SUCCESS) return static_cast<int>(status);
-  const std::wstring data = Wide(text);
+  const std::wstring data = Widen(text);
   return static_cast<int>(::RegSetValueExW(
-      opened.get(), Wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+      opened.get(), Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
       static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))));
 }
 
@@ -95,7 +78,7 @@ int WindowsRegistry::DeleteValue(const std::string& key, const std::string& name
   OpenKey opened;
   const LONG status = ::RegOpenKeyExW(root_, KeyPath(key).c_str(), 0, KEY_SET_VALUE, opened.out());
   if (status != ERROR_SUCCESS) return static_cast<int>(status);
-  ::RegDeleteValueW(opened.get(), Wide(name).c_str());
+  ::RegDeleteValueW(opened.get(), Widen(name).c_str());
   return ERROR_SUCCESS;
 }
 

@@ -4,35 +4,19 @@
 
 #include <shellapi.h>  // after windows.h, whose types it uses
 
+#include "WideText.h"
+
 namespace fake {
-namespace {
 
-std::string Utf8(const wchar_t* text) {
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string result(static_cast<size_t>(size - 1), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-  return result;
-}
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        size);
-  return result;
-}
-
-}  // namespace
+using orv::Narrow;
+using orv::Widen;
 
 // The narrow argv holds the ANSI code page's version; the wide command line holds all.
 std::vector<std::string> Arguments(int, char*[]) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  for (int i = 1; i < count; ++i) arguments.push_back(Narrow(wide[i]));
   ::LocalFree(wide);
   return arguments;
 }
@@ -59,7 +43,7 @@ void IgnoreTerminate() {}
 
 std::string WorkingFolder() {
   wchar_t folder[MAX_PATH * 4];
-  return ::GetCurrentDirectoryW(MAX_PATH * 4, folder) != 0 ? Utf8(folder) : "?";
+  return ::GetCurrentDirectoryW(MAX_PATH * 4, folder) != 0 ? Narrow(folder) : "?";
 }
 
 std::string PriorityText() {
@@ -93,7 +77,7 @@ std::int64_t StartCopy(const std::vector<std::string>& arguments) {
   if (::GetModuleFileNameW(nullptr, self, MAX_PATH * 4) == 0) return -1;
   // The arguments hold no blanks or quotes here.
   std::wstring command_line = L"\"" + std::wstring(self) + L"\"";
-  for (const std::string& argument : arguments) command_line += L" " + Wide(argument);
+  for (const std::string& argument : arguments) command_line += L" " + Widen(argument);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
