@@ -3,8 +3,9 @@
 // otherwise is the Qt application loaded, from its library, so that the hand-off pays for no
 // toolkit at all.
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>  // after windows.h, whose types it uses
 #else
 #include <dlfcn.h>
 #include <unistd.h>
