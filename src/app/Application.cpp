@@ -36,7 +36,6 @@
 #include "Shellunit.h"
 #include "Win32PowerOff.h"
 #include "Win32ScreenSaver.h"
-#include "Win32Security.h"
 #include "WindowsRegistry.h"
 #define ORV_EXPORT __declspec(dllexport)
 #else
@@ -51,17 +50,6 @@ namespace {
 #ifdef _WIN32
 // Windows ends a session with messages that Qt turns into the window's close.
 void CloseOnSignals(orv::TORVMainForm*) {}
-
-std::string ExecutablePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) return orv::Narrow(std::wstring_view(path.data(), length));
-    path.resize(path.size() * 2);
-  }
-}
 #else
 // SIGTERM, SIGINT and SIGHUP close the main window the orderly way, as the user would, so
 // the settings are saved when the session ends or someone runs `killall orv`; also while a
@@ -86,15 +74,6 @@ void CloseOnSignals(orv::TORVMainForm* window) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
-}
-
-// The running executable's full path (the program the desktop entry starts); empty when the
-// system does not tell.
-std::string ExecutablePath() {
-  char buffer[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
-  return std::string(buffer, static_cast<size_t>(length));
 }
 #endif
 
@@ -160,13 +139,13 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   orv::Win32ScreenSaver screen_saver;
   orv::Win32PowerOff power_off;
   orv::WindowsRegistry registry(HKEY_CLASSES_ROOT);
-  orv::RegistryFileAssociations file_associations(registry, ExecutablePath(),
+  orv::RegistryFileAssociations file_associations(registry, orv::ExecutablePath(),
                                                   orv::NotifyShellOfAssociations);
 #else
   orv::DBusScreenSaver screen_saver;
   orv::LogindPowerOff power_off;
-  orv::DesktopFileAssociations file_associations(orv::SystemDesktopEnvironment(ExecutablePath()),
-                                                 orv::QtMimeTypeLookup());
+  orv::DesktopFileAssociations file_associations(
+      orv::SystemDesktopEnvironment(orv::ExecutablePath()), orv::QtMimeTypeLookup());
 #endif
   orv::TCountdownForm countdown;
   orv::QtDesktopOpener desktop;

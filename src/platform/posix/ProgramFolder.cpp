@@ -8,11 +8,13 @@
 
 namespace orv {
 
-std::string ProgramFolder() {
+std::string ExecutablePath() {
   char path[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  return std::string(FolderPart(std::string_view(path, static_cast<size_t>(length))));
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return {};
+  return std::string(path, static_cast<size_t>(length));
 }
+
+std::string ProgramFolder() { return std::string(FolderPart(ExecutablePath())); }
 
 }  // namespace orv

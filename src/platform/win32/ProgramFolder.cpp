@@ -7,7 +7,7 @@
 
 namespace orv {
 
-std::string ProgramFolder() {
+std::string ExecutablePath() {
   // The path may be longer than MAX_PATH; a full buffer means the path was cut.
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -21,7 +21,9 @@ std::string ProgramFolder() {
     if (path.size() >= 32768) return {};
     path.resize(path.size() * 2);
   }
-  return std::string(FolderPart(Narrow(path), PathStyle::kWindows));
+  return Narrow(path);
 }
+
+std::string ProgramFolder() { return std::string(FolderPart(ExecutablePath())); }
 
 }  // namespace orv
