@@ -158,6 +158,16 @@ TEST(WriteFileAtomicallyTest, ReportsWhyAFileCannotBeWritten) {
             0);
 }
 
+// Beside orv.ini: what a killed save left, files that only look alike, and the temporary of a
+// save still under way, whose path is returned for the caller to hold as that save would.
+std::string WriteTemporariesBesideOrvIni(const TempFolder& folder) {
+  folder.Write(".orv.ini.Ab12Cd", "left by a killed save");
+  folder.Write(".orv.ini.bak", "not one of ours");
+  folder.Write("orv.ini.Ab12Cd", "nor this");
+  folder.Write(".playlist.mpl.Zz99zz", "another file's");
+  return folder.Write(".orv.ini.LiVe00", "a save in progress");
+}
+
 #ifdef _WIN32
 using testing::HeldFile;
 
@@ -241,11 +251,7 @@ TEST(WriteFileAtomicallyTest, AHiddenFileStaysHidden) {
 TEST(WriteFileAtomicallyTest, TemporariesOfKilledSavesAreRemovedAndLiveOnesKept) {
   TempFolder folder;
   const std::string path = folder.Write("orv.ini", "old");
-  folder.Write(".orv.ini.Ab12Cd", "left by a killed save");
-  folder.Write(".orv.ini.bak", "not one of ours");
-  folder.Write("orv.ini.Ab12Cd", "nor this");
-  folder.Write(".playlist.mpl.Zz99zz", "another file's");
-  const std::string live = folder.Write(".orv.ini.LiVe00", "a save in progress");
+  const std::string live = WriteTemporariesBesideOrvIni(folder);
   // As a save holds its temporary: open for writing, not to be deleted by others.
   const HeldFile held(live, GENERIC_WRITE, FILE_SHARE_READ);
   ASSERT_TRUE(held);
@@ -383,11 +389,7 @@ TEST(WriteFileAtomicallyTest, AnotherUsersFileKeepsItsOwner) {
 TEST(WriteFileAtomicallyTest, TemporariesOfKilledSavesAreRemovedAndLiveOnesKept) {
   TempFolder folder;
   const std::string path = folder.Write("orv.ini", "old");
-  folder.Write(".orv.ini.Ab12Cd", "left by a killed save");
-  folder.Write(".orv.ini.bak", "not one of ours");
-  folder.Write("orv.ini.Ab12Cd", "nor this");
-  folder.Write(".playlist.mpl.Zz99zz", "another file's");
-  const std::string live = folder.Write(".orv.ini.LiVe00", "a save in progress");
+  const std::string live = WriteTemporariesBesideOrvIni(folder);
   const FileHandle held(::open(live.c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
   EXPECT_EQ(WriteFileAtomically(path, "new"), 0);
