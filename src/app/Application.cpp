@@ -99,7 +99,7 @@ orv::SettingsPanelServices SystemSettingsServices(const std::string& program_fol
     return fonts;
   };
   services.font_file_of = [](const std::string& name) { return orv::FontFileOf(name); };
-  const std::string home = orv::SystemEnvironment("HOME").value_or("");
+  const std::string home = orv::EnvironmentVariable("HOME").value_or("");
   services.fonts_folder = [home] { return orv::FontsFolder(home); };
   services.open_key_file = [program_folder, home, &desktop] {
     return orv::OpenKeyFileForEditing(program_folder, home, [&desktop](const std::string& path) {

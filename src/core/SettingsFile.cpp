@@ -20,8 +20,6 @@ std::string ItemKey(size_t index) { return "Item" + std::to_string(index + 1); }
 
 }  // namespace
 
-std::optional<std::string> SystemEnvironment(const char* name) { return EnvironmentVariable(name); }
-
 std::string UserProfileFolder(const EnvironmentLookup& env, PathStyle style) {
   std::string folder = env("USERPROFILE").value_or("");
   if (folder.empty()) folder = env("HOMEDRIVE").value_or("") + env("HOMEPATH").value_or("");

@@ -15,18 +15,19 @@
 #include "IniFile.h"
 #include "Options.h"
 #include "PathRules.h"
+#include "System.h"
 
 namespace orv {
 
 inline constexpr std::string_view kSettingsFileName = "orv.ini";
 
+// The process environment by default (EnvironmentVariable); unset and empty variables both
+// give nullopt.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-// The process environment; unset and empty variables both give nullopt.
-std::optional<std::string> SystemEnvironment(const char* name);
 
 // USERPROFILE; else HOMEDRIVE followed by HOMEPATH; else (POSIX) $XDG_CONFIG_HOME/orvane,
 // else $HOME/.config/orvane. With a trailing delimiter; empty when nothing is set.
-std::string UserProfileFolder(const EnvironmentLookup& env = SystemEnvironment,
+std::string UserProfileFolder(const EnvironmentLookup& env = EnvironmentVariable,
                               PathStyle style = kNativePathStyle);
 
 struct DataFolders {

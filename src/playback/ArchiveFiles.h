@@ -16,10 +16,6 @@ namespace orv {
 // be opened or minizip finds no archive in it.
 unzFile OpenZipArchive(const std::string& path);
 
-// Up to `count` bytes from the start of the regular file `path`; nullopt when it cannot be
-// read (or is no regular file).
-std::optional<std::string> ReadFileStart(const std::string& path, size_t count);
-
 // The file a member's data is written into. Creating it replaces an older file of the name;
 // a link standing at the name is replaced, never followed, and only a regular file is ever
 // written. Closed when destroyed.

@@ -31,16 +31,21 @@ bool IsParentPart(std::string_view part) {
 bool IsEmptyArchive(const std::string& path) {
   constexpr size_t kEndRecord = 22;
   constexpr size_t kLongest = kEndRecord + 0xFFFF;  // with the longest archive comment
-  const std::optional<std::string> bytes = ReadFileStart(path, kLongest + 1);
-  if (!bytes || bytes->size() < kEndRecord || bytes->size() > kLongest) return false;
+  int error = 0;
+  const FileHandle file = OpenForReading(path, &error);
+  if (!file) return false;
+  std::string bytes(kLongest + 1, '\0');
+  const std::optional<size_t> got = ReadAt(file, 0, bytes.data(), bytes.size());
+  if (!got || *got < kEndRecord || *got > kLongest) return false;
+  bytes.resize(*got);
   // Signature, then disk numbers, member counts, directory size and offset: all zero.
-  if (bytes->compare(0, 4, "PK\x05\x06") != 0) return false;
+  if (bytes.compare(0, 4, "PK\x05\x06") != 0) return false;
   for (size_t i = 4; i < 20; ++i) {
-    if ((*bytes)[i] != '\0') return false;
+    if (bytes[i] != '\0') return false;
   }
-  const size_t comment = static_cast<unsigned char>((*bytes)[20]) |
-                         static_cast<size_t>(static_cast<unsigned char>((*bytes)[21])) << 8;
-  return bytes->size() == kEndRecord + comment;
+  const size_t comment = static_cast<unsigned char>(bytes[20]) |
+                         static_cast<size_t>(static_cast<unsigned char>(bytes[21])) << 8;
+  return bytes.size() == kEndRecord + comment;
 }
 
 std::string Megabytes(uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20); }

@@ -42,7 +42,7 @@ struct DesktopEnvironment {
 // The folders by the XDG base directory rules from the environment `env` (this process's by
 // default): unset, empty or relative values fall back to the defaults.
 DesktopEnvironment SystemDesktopEnvironment(const std::string& program_path,
-                                            const EnvironmentLookup& env = SystemEnvironment);
+                                            const EnvironmentLookup& env = EnvironmentVariable);
 
 class DesktopFileAssociations : public FileAssociations {
  public:

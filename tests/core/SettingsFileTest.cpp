@@ -77,7 +77,7 @@ TEST(UserProfileFolderTest, ReadsTheEnvironmentInUtf8) {
   const std::wstring kept = old == nullptr ? L"" : old;
   ASSERT_EQ(_wputenv_s(L"USERPROFILE", L"C:\\Users\\\u00d6d\u00f6n \u0436 \u65e5\u672c"), 0);
   EXPECT_EQ(UserProfileFolder(), "C:\\Users\\Ödön ж 日本\\");
-  EXPECT_EQ(SystemEnvironment("USERPROFILE"), "C:\\Users\\Ödön ж 日本");
+  EXPECT_EQ(EnvironmentVariable("USERPROFILE"), "C:\\Users\\Ödön ж 日本");
   _wputenv_s(L"USERPROFILE", kept.c_str());
 }
 #endif

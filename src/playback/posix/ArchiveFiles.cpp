@@ -33,24 +33,6 @@ unzFile OpenZipArchive(const std::string& path) {
   return unzOpen2_64(path.c_str(), &functions);
 }
 
-std::optional<std::string> ReadFileStart(const std::string& path, size_t count) {
-  int error = 0;
-  const FileHandle fd = OpenForReading(path, &error);
-  if (!fd) return std::nullopt;
-  std::string bytes(count, '\0');
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t got =
-        ::pread(fd.get(), bytes.data() + done, count - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
 std::unique_ptr<MemberFile> MemberFile::Create(const std::string& path, std::string* error) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(path.c_str());

@@ -77,22 +77,6 @@ unzFile OpenZipArchive(const std::string& path) {
   return unzOpen2_64(wide.c_str(), &functions);
 }
 
-std::optional<std::string> ReadFileStart(const std::string& path, size_t count) {
-  const Handle file = OpenRegularFile(path);
-  if (!file) return std::nullopt;
-  std::string bytes(count, '\0');
-  size_t done = 0;
-  while (done < count) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(count - done, 1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) return std::nullopt;
-    if (got == 0) break;
-    done += got;
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
 std::unique_ptr<MemberFile> MemberFile::Create(const std::string& path, std::string* error) {
   std::wstring wide;
   if (!ToWide(path, &wide) || wide.empty()) {
