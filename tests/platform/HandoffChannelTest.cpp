@@ -102,6 +102,14 @@ class HandoffChannelTest : public ::testing::Test {
   TempFolder temp_;
   std::string folder_ = temp_.Path();
   std::string block_ = folder_ + HandoffBlockName(ThisProcess());
+
+  // A hand-off to `listener` goes through and delivers its command line.
+  void ExpectHandedOffTo(HandoffListener& listener) {
+    auto heard = Serve(listener, 1);
+    EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::seconds(5)),
+              HandoffResult::kHandedOff);
+    EXPECT_EQ(heard.get().block, "orv a");
+  }
 };
 
 TEST_F(HandoffChannelTest, HandsEachTextOverExactlyAndRemovesTheBlockAfterTheAnswer) {
@@ -172,10 +180,7 @@ TEST_F(HandoffChannelTest, NoCopyMeansANormalStartAtOnceAndAnEndedCopyIsSucceede
   HandoffListener::Open(folder_).reset();
   auto next = HandoffListener::Open(folder_);
   ASSERT_NE(next, nullptr);
-  auto heard = Serve(*next, 1);
-  EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::seconds(5)),
-            HandoffResult::kHandedOff);
-  EXPECT_EQ(heard.get().block, "orv a");
+  ExpectHandedOffTo(*next);
 }
 
 // A socket file outlives its process only where sockets are files.
@@ -199,10 +204,7 @@ TEST_F(HandoffChannelTest, AStaleSocketMeansANormalStartAtOnce) {
   // The next copy takes the name over and is heard.
   auto next = HandoffListener::Open(folder_);
   ASSERT_NE(next, nullptr);
-  auto heard = Serve(*next, 1);
-  EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::seconds(5)),
-            HandoffResult::kHandedOff);
-  EXPECT_EQ(heard.get().block, "orv a");
+  ExpectHandedOffTo(*next);
 }
 
 #endif
@@ -214,10 +216,7 @@ TEST_F(HandoffChannelTest, ASecondListenerIsRefusedWhileTheFirstLives) {
   // Another folder is another channel.
   TempFolder other;
   EXPECT_NE(HandoffListener::Open(other.Path()), nullptr);
-  auto heard = Serve(*first, 1);
-  EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::seconds(5)),
-            HandoffResult::kHandedOff);
-  EXPECT_EQ(heard.get().block, "orv a");
+  ExpectHandedOffTo(*first);
 }
 
 // Socket files, their owners and root's chown exist only on POSIX systems.
