@@ -121,6 +121,15 @@ TEST(PlayerProcessTest, OutputAndErrorArriveAsOneStreamInOrder) {
   EXPECT_THAT(sink.Lines(), ElementsAre("one", "two", "three"));
 }
 
+#ifdef _WIN32
+// Windows exit codes are 32 bits wide; a crash's code (0xC0000005) reads as a signed number.
+TEST(PlayerProcessTest, ACrashCodeReadsAsASignedNumber) {
+  RecordingSink sink;
+  auto player = StartFake(sink, {"exit:-1073741819"});
+  EXPECT_EQ(sink.WaitForExit(), -1073741819);
+}
+#endif
+
 // A path from UTF-8 text, whatever the system's narrow code page.
 std::filesystem::path Utf8Path(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
