@@ -8,12 +8,10 @@
 #include <shellapi.h>  // after windows.h, whose types it uses
 #else
 #include <dlfcn.h>
-#include <unistd.h>
 #endif
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -21,13 +19,14 @@
 #include <string_view>
 #include <vector>
 
+#include "FileIo.h"
 #include "Files.h"
 #include "Handoff.h"
 #include "HandoffChannel.h"
 #include "Launcher.h"
 #include "ProgramFolder.h"
 #ifdef _WIN32
-#include "Win32Security.h"
+#include "WideText.h"
 #endif
 
 namespace {
@@ -84,32 +83,16 @@ int Print(std::string_view text) {
 // own: a copy that hangs must not hang every later start.
 constexpr std::chrono::milliseconds kHandoffLimit{3000};
 
-// The folder relative names on the command line are meant in; nullopt when the system does
-// not tell.
-std::optional<std::string> WorkingFolder() {
-#ifdef _WIN32
-  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
-  std::wstring folder(size, L'\0');
-  const DWORD length = ::GetCurrentDirectoryW(size, folder.data());
-  if (length == 0 || length >= size) return std::nullopt;
-  folder.resize(length);
-  return orv::Narrow(folder);
-#else
-  char folder[PATH_MAX];
-  if (::getcwd(folder, sizeof folder) == nullptr) return std::nullopt;
-  return std::string(folder);
-#endif
-}
-
 // Gives the command line to a running copy of this user; true when it took it. Runs before
 // anything else, so it reads no settings and makes no window.
 bool HandedOff(int argc, char* argv[]) {
   const std::optional<std::string> folder = orv::PrivateTempFolder();
   if (!folder || argc < 1) return false;
   std::vector<std::string> arguments(argv, argv + argc);
-  const std::optional<std::string> working_folder = WorkingFolder();
-  if (!working_folder) return false;
-  arguments = orv::AnchorRelativePaths(std::move(arguments), *working_folder);
+  // The folder relative names on the command line are meant in.
+  const std::string working_folder = orv::CurrentFolder();
+  if (working_folder.empty()) return false;
+  arguments = orv::AnchorRelativePaths(std::move(arguments), working_folder);
   // The running copy drops the program path, so one that cannot travel is not worth failing.
   if (!orv::JoinCommandLine({arguments.front()})) arguments.front() = "orv";
   const std::optional<std::string> text = orv::JoinCommandLine(arguments);

@@ -35,8 +35,6 @@ struct SubprocessSpec {
 std::string ProgramFileName(const std::string& name);
 // The folders of the PATH variable in their order, each with its trailing delimiter.
 std::vector<std::string> ProgramSearchFolders();
-// Whether `path` names a file that this system can start as a program.
-bool IsProgramFile(const std::string& path);
 
 // Which step of a start failed.
 enum class StartStage { kOutputPipe, kInputPipe, kProcess };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ArgumentSplit.h"
+#include "FileIo.h"
 #include "MediaProbe.h"
 #include "Subprocess.h"
 #include "Text.h"
@@ -23,11 +24,11 @@ std::string VolumeFilter(std::string_view value) {
 
 std::optional<std::string> FindPlayer(const std::string& program_folder) {
   const std::string name = ProgramFileName("mplayer");
-  if (!program_folder.empty() && IsProgramFile(program_folder + name)) {
+  if (!program_folder.empty() && IsExecutable(program_folder + name)) {
     return program_folder + name;
   }
   for (const std::string& folder : ProgramSearchFolders()) {
-    if (IsProgramFile(folder + name)) return folder + name;
+    if (IsExecutable(folder + name)) return folder + name;
   }
   return std::nullopt;
 }

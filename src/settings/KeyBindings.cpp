@@ -102,10 +102,6 @@ KeyFile KeyBindingFile(const std::string& program_folder, const std::string& hom
   return {user_file, {}};
 }
 
-bool EditorEnvironment::DefaultIsExecutable(const std::string& path) {
-  return IsRegularFile(path) && IsExecutable(path);
-}
-
 EditorEnvironment EditorEnvironment::Current() {
   const auto get = [](const char* name) { return EnvironmentVariable(name).value_or(""); };
   return {get("VISUAL"), get("EDITOR"), get("PATH")};

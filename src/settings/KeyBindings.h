@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FileIo.h"
+
 namespace orv {
 
 struct KeyFile {
@@ -25,9 +27,8 @@ struct EditorEnvironment {
   std::string editor;  // $EDITOR
   std::string path;    // $PATH
   // Whether a file may be started as a program.
-  std::function<bool(const std::string&)> is_executable = DefaultIsExecutable;
+  std::function<bool(const std::string&)> is_executable = IsExecutable;
 
-  static bool DefaultIsExecutable(const std::string& path);
   // The environment of this process.
   static EditorEnvironment Current();
 };

@@ -74,8 +74,9 @@ enum class FileKind { kMissing, kRegular, kFolder, kOther, kUnknown };
 // with its error code in `error`.
 FileKind KindOf(const std::string& path, int* error = nullptr);
 
-// Whether the system would start the file as a program: POSIX, by its execute permission for
-// this user; Windows, by its extension (.exe, .com, .bat, .cmd).
+// Whether `path` is a regular file (behind a link where there is one) that the system would
+// start as a program: POSIX, by its execute permission for this user; Windows, by its
+// extension (.exe, .com, .bat, .cmd).
 bool IsExecutable(const std::string& path);
 
 // Deletes the file; false when it could not be deleted (or was not there).

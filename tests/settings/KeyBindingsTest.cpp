@@ -207,26 +207,5 @@ TEST(EditorCommandsTest, TheFileIsAlwaysOneArgumentOfItsOwn) {
             (Commands{{"/bin/vi", "./-keys.conf"}, {"/bin/gedit", "./-keys.conf"}}));
 }
 
-TEST(EditorCommandsTest, OnlyExecutableFilesArePrograms) {
-  TempFolder folder;
-#ifdef _WIN32
-  // Windows starts a file as a program by its extension.
-  const std::string script = folder.Write("tool.EXE", "MZ");
-  const std::string plain = folder.Write("text.txt", "");
-  fs::create_directories(testing::FsPath(folder.File("dir.exe")));
-  EXPECT_FALSE(EditorEnvironment::DefaultIsExecutable(folder.File("dir.exe")));
-#else
-  const std::string script = folder.Write("tool", "#!/bin/sh\n");
-  const std::string plain = folder.Write("text", "");
-  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(plain.c_str(), 0644), 0);
-#endif
-  fs::create_directories(testing::FsPath(folder.File("dir")));
-  EXPECT_TRUE(EditorEnvironment::DefaultIsExecutable(script));
-  EXPECT_FALSE(EditorEnvironment::DefaultIsExecutable(plain));
-  EXPECT_FALSE(EditorEnvironment::DefaultIsExecutable(folder.File("dir")));
-  EXPECT_FALSE(EditorEnvironment::DefaultIsExecutable(folder.File("missing")));
-}
-
 }  // namespace
 }  // namespace orv

@@ -124,6 +124,27 @@ TEST(ReadAtTest, ReadsFromAnOffsetUpToTheEnd) {
   EXPECT_EQ(ReadAt(file, 100, buffer, 3), 0u);
 }
 
+TEST(IsExecutableTest, OnlyRegularFilesTheSystemWouldStart) {
+  TempFolder folder;
+#ifdef _WIN32
+  // Windows starts a file as a program by its extension.
+  const std::string script = folder.Write("tool.EXE", "MZ");
+  const std::string plain = folder.Write("text.txt", "");
+  fs::create_directories(testing::FsPath(folder.File("dir.exe")));
+  EXPECT_FALSE(IsExecutable(folder.File("dir.exe")));
+#else
+  const std::string script = folder.Write("tool", "#!/bin/sh\n");
+  const std::string plain = folder.Write("text", "");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(plain.c_str(), 0644), 0);
+#endif
+  fs::create_directories(testing::FsPath(folder.File("dir")));
+  EXPECT_TRUE(IsExecutable(script));
+  EXPECT_FALSE(IsExecutable(plain));
+  EXPECT_FALSE(IsExecutable(folder.File("dir")));
+  EXPECT_FALSE(IsExecutable(folder.File("missing")));
+}
+
 TEST(WriteFileAtomicallyTest, ReportsWhyAFileCannotBeWritten) {
   TempFolder folder;
   const std::string blocker = folder.Write("file", "I am a file");

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <thread>
 
+#include "FileIo.h"
+
 extern char** environ;
 
 namespace orv {
@@ -118,8 +120,8 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   // is made absolute here first.
   std::string program = command.program;
   if (!program.starts_with('/')) {
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) program = std::string(cwd) + "/" + program;
+    const std::string cwd = CurrentFolder();
+    if (!cwd.empty()) program = cwd + "/" + program;
   }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(command.program.c_str()));
@@ -290,11 +292,6 @@ std::vector<std::string> ProgramSearchFolders() {
     result.push_back(std::move(folder));
   }
   return result;
-}
-
-bool IsProgramFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 }  // namespace orv

@@ -307,9 +307,4 @@ std::vector<std::string> ProgramSearchFolders() {
   return result;
 }
 
-bool IsProgramFile(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 }  // namespace orv

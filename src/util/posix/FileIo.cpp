@@ -169,6 +169,12 @@ int FillTemporary(const TempFile& temp, std::string_view bytes, const struct sta
   return 0;
 }
 
+// Everything up to and including the last delimiter.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // The file a save of `path` writes: the one a symbolic link there names.
 std::string SaveTarget(const std::string& path) {
   struct stat link {};
@@ -259,7 +265,10 @@ FileKind KindOf(const std::string& path, int* error) {
   return S_ISDIR(st.st_mode) ? FileKind::kFolder : FileKind::kOther;
 }
 
-bool IsExecutable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+bool IsExecutable(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
@@ -287,9 +296,7 @@ std::vector<std::string> VisibleFiles(const std::string& folder) {
 
 int WriteFileAtomically(const std::string& path, std::string_view bytes) {
   const std::string target = SaveTarget(path);
-  const size_t slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string folder = FolderOf(target);
   const std::string base = target.substr(folder.size());
   if (const int error = CreateFolders(folder)) return error;
 
@@ -324,9 +331,7 @@ int WriteFileAtomically(const std::string& path, std::string_view bytes) {
 
 void RemoveStaleTemporaries(const std::string& path) {
   const std::string target = SaveTarget(path);
-  const size_t slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string folder = FolderOf(target);
   RemoveStaleTemporaries(folder, std::string_view(target).substr(folder.size()));
 }
 

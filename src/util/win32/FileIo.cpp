@@ -214,6 +214,7 @@ FileKind KindOf(const std::string& path, int* error) {
 }
 
 bool IsExecutable(const std::string& path) {
+  if (!FileExists(path)) return false;
   const size_t dot = path.find_last_of(".\\/:");
   if (dot == std::string::npos || path[dot] != '.') return false;
   const std::string extension = AsciiLower(std::string_view(path).substr(dot));
