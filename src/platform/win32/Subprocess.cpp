@@ -1,12 +1,12 @@
 #include "Subprocess.h"
 
+#include "System.h"
 #include "WideText.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -288,9 +288,7 @@ std::string ProgramFileName(const std::string& name) { return name + ".exe"; }
 
 std::vector<std::string> ProgramSearchFolders() {
   std::vector<std::string> result;
-  const wchar_t* path = ::_wgetenv(L"PATH");
-  if (path == nullptr) return result;
-  const std::string folders = Narrow(path);
+  const std::string folders = EnvironmentVariable("PATH").value_or("");
   std::string_view rest = folders;
   while (!rest.empty()) {
     const size_t end = std::min(rest.find(';'), rest.size());
