@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "Caption.h"
 #include "FileDialogSpec.h"
 #include "HistoryCombo.h"
 #include "Langunit.h"
@@ -92,10 +93,14 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
     : QWidget(parent), environment_(std::move(environment)) {
   // The player takes a moment to answer; the window does not wait for it.
   questions_ = std::make_unique<PlayerQuestions>(
-      environment_.player, environment_.folders.program_folder, [this](const std::string& v) {
+      environment_.player, environment_.folders.program_folder, environment_.folders,
+      [this](const std::string& v) {
         QMetaObject::invokeMethod(
             this, [this, v] { SetPlayerVersion(v); }, Qt::QueuedConnection);
-      });
+      },
+      environment_.player_question_time);
+  // Without a player there is no version to wait for.
+  if (environment_.player.empty()) player_version_ = "";
   setObjectName(QStringLiteral("ORVMainForm"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -171,8 +176,13 @@ void TORVMainForm::FormCreate() {
     if (s == Qt::ApplicationActive && transparent_state_) ApplyTransparency(false);
     if (s != Qt::ApplicationActive && options_.transparency) ApplyTransparency(true);
   });
-  // The player's version joins the caption once the window is up.
-  QTimer::singleShot(300, this, [this] { ReadPlayerVersion(); });
+  // A player asked before is known from its kept answers; a new one is asked once the window
+  // is up, and its version then joins the caption.
+  if (const std::optional<PlayerAnswers> known = questions_->Recall()) {
+    SetPlayerVersion(known->version);
+  } else if (!environment_.player.empty()) {
+    QTimer::singleShot(300, this, [this] { ReadPlayerVersion(); });
+  }
   // A close requested while an error box of the steps above was open ends creation here.
   if (close_requested_) return;
   HandleArguments();
@@ -353,16 +363,14 @@ void TORVMainForm::SetMediaFile(const QString& path) {
 }
 
 void TORVMainForm::ApplyCaption() {
-  std::string caption = LangText("Main", "100", kCaptionTemplate);
-  ReplaceAll(caption, "%v", ORV_VERSION);
-  ReplaceAll(caption, "%m", player_version_);
-  setWindowTitle(FromBytes(caption));
+  setWindowTitle(FromBytes(
+      CaptionText(LangText("Main", "100", kCaptionTemplate), ORV_VERSION, player_version_)));
 }
 
 void TORVMainForm::SetPlayerVersion(const std::string& version) {
   player_version_ = version;
   ApplyCaption();
-  if (settings_form_ != nullptr) settings_form_->SetVersions(ORV_VERSION, player_version_);
+  if (settings_form_ != nullptr) settings_form_->SetVersions(ORV_VERSION, version);
 }
 
 void TORVMainForm::TranslateMainWindow() {

@@ -5,8 +5,10 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +69,8 @@ struct MainWindowEnvironment {
   // The settings panel is a part of the main window at its right edge instead of a window
   // beside it; always so where the window system does not let programs place windows.
   bool embed_settings_panel = false;
+  // How long the player may take to answer a question outside playback.
+  std::chrono::milliseconds player_question_time = kPlayerQuestionTime;
 };
 
 class TORVMainForm : public QWidget,
@@ -176,6 +180,7 @@ class TORVMainForm : public QWidget,
   struct PreparedStart {
     CommandLineResult built;
     PlayerArgumentList arguments;
+    bool player_answered = true;  // false: the player's option list did not come in time
   };
   // Starts the player of a prepared start, on the window's thread.
   void FinishStart(PreparedStart prepared);
@@ -235,8 +240,9 @@ class TORVMainForm : public QWidget,
   MainWindowEnvironment environment_;
   Options options_;
   IniFile settings_;
-  std::string player_version_;
-  std::unique_ptr<PlayerQuestions> questions_;  // version and option list, once per run
+  std::optional<std::string> player_version_;  // nullopt while the player is being asked
+  // Its version and option list, asked once per player file.
+  std::unique_ptr<PlayerQuestions> questions_;
   Playlist playlist_;
   DefaultPlaylist default_playlist_;
   PlaybackControl control_{*this};
@@ -256,7 +262,7 @@ class TORVMainForm : public QWidget,
 
   TResultForm* result_form_ = nullptr;
   TSettingsForm* settings_form_ = nullptr;  // the settings panel, once it is first shown
-  TEQForm* eq_form_ = nullptr;               // the equalizer window, once it is first shown
+  TEQForm* eq_form_ = nullptr;              // the equalizer window, once it is first shown
   bool settings_embedded_ = false;
 
  public:

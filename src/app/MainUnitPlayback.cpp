@@ -38,9 +38,9 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
   const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
   const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(), pixels.width(),
                                    pixels.height(), kNativePathStyle};
-  // The probe and the player's option list may each take up to a second to answer (or never
-  // answer in time), so the command line is made off the window's thread; the window shows
-  // the playing state meanwhile, and Stop calls the start off.
+  // The probe, and the player's option list when the player is new, may take long to answer
+  // on a busy machine (or never answer), so the command line is made off the window's
+  // thread; the window shows the playing state meanwhile, and Stop calls the start off.
   preparing_ =
       std::jthread([this, media, second, options = options_, context](std::stop_token stop) {
         const std::string& player = environment_.player;
@@ -48,7 +48,7 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
         const CommandLineServices services{
             [](const std::string& path) { return IsLocalDisk(path); },
             [&](const std::string& probed) {
-              return ProbeMedia(player, probed, folder, {kPlayerQuestionTime, stop});
+              return ProbeMedia(player, probed, folder, {environment_.player_question_time, stop});
             },
             [this](const std::string& archive) {
               const std::optional<std::string> temp = PrivateTempFolder();
@@ -59,8 +59,11 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
         prepared.built = BuildCommandLine(media, second, options, context, services);
         if (prepared.built.error.empty()) {
           // Also a start that needs no answer waits for the questions: they never run
-          // beside the playing player.
-          prepared.arguments = ArgumentsForPlayer(prepared.built.text, questions_->KnowsAop(stop));
+          // beside the playing player. Without an answer the command line the player
+          // understands is not known, and the start fails rather than guess.
+          const std::optional<bool> knows_aop = questions_->KnowsAop(stop);
+          prepared.player_answered = knows_aop.has_value();
+          prepared.arguments = ArgumentsForPlayer(prepared.built.text, knows_aop.value_or(false));
         }
         QMetaObject::invokeMethod(
             this,
@@ -78,8 +81,13 @@ void TORVMainForm::FinishStart(PreparedStart prepared) {
     control_.OnStartCalledOff();
     return;
   }
-  if (!prepared.built.error.empty()) {
-    ShowErrorBox(FromBytes(prepared.built.error));
+  if (!prepared.built.error.empty() || !prepared.player_answered) {
+    ShowErrorBox(FromBytes(
+        !prepared.built.error.empty()
+            ? prepared.built.error
+            : LangText("Errors", "106",
+                       "Az MPlayer nem válaszolt időben, így nem tudni, milyen parancssort ért. "
+                       "Próbáld újra!")));
     control_.OnStartFailed();
     return;
   }

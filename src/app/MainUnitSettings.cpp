@@ -51,7 +51,7 @@ void TORVMainForm::BuildSettingsForm() {
                                       : new TSettingsForm(options_, std::move(services), this,
                                                           Qt::Tool | Qt::FramelessWindowHint);
   settings_form_->hide();
-  settings_form_->SetVersions(ORV_VERSION, player_version_);
+  settings_form_->SetVersions(ORV_VERSION, player_version_.value_or(""));
   settings_form_->language_changed = [this] { OnLanguageChanged(); };
   settings_form_->ApplyLanguage();
   settings_form_->LoadFromOptions();

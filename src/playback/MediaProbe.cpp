@@ -20,9 +20,11 @@ CaptureResult RunAndCapture(const SubprocessSpec& command, const QuestionLimit& 
   const std::unique_ptr<Subprocess> child = Subprocess::Start(command, &result.error);
   if (!child) return result;
   result.started = true;
-  const auto deadline = Clock::now() + limit.time;
+  auto deadline = Clock::now() + limit.time;
   // Waits come in short slices, so that a caller who calls the question off is heard soon.
   constexpr auto kSlice = std::chrono::milliseconds(50);
+  // Once its output has closed the program has said all it will; it then has this long to end.
+  constexpr auto kEndAfterOutput = std::chrono::milliseconds(1000);
   bool output_open = true;
   bool ended = false;
   while (!limit.stop.stop_requested()) {
@@ -32,9 +34,11 @@ CaptureResult RunAndCapture(const SubprocessSpec& command, const QuestionLimit& 
     if (left <= Clock::duration::zero()) break;
     const auto slice =
         std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(left, kSlice));
+    const bool was_open = output_open;
     output_open = child->Await(static_cast<int>(slice.count()), !ended, result.text);
+    if (was_open && !output_open) deadline = std::min(deadline, Clock::now() + kEndAfterOutput);
   }
-  result.answered = ended && !output_open;
+  result.answered = !output_open;
   return result;  // whatever is left of the child goes with it
 }
 

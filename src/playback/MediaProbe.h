@@ -13,8 +13,10 @@
 namespace orv {
 
 // How long the player may take to answer a question outside playback (its version, its
-// option list, a probe): the longest the window ever waited for it.
-inline constexpr std::chrono::milliseconds kPlayerQuestionTime{1000};
+// option list, a probe). It runs off the window's thread and a stop calls it off, so the
+// limit only ends a player that hangs: it is as long as a start may take on a heavily loaded
+// machine, where a question that takes 0.2 s on an idle one may take several seconds.
+inline constexpr std::chrono::milliseconds kPlayerQuestionTime{30000};
 
 // The time a question may take, and a way to call it off early from another thread.
 struct QuestionLimit {
@@ -24,15 +26,15 @@ struct QuestionLimit {
 
 struct CaptureResult {
   bool started = false;
-  bool answered = false;  // the program ended and closed its output within the limit
+  bool answered = false;  // the program closed its output within the limit: it said it all
   int error = 0;          // the system's error code when not started
   std::string text;       // what it printed, also when it did not answer in time
 };
 
 // Runs `command` and returns everything it printed on standard output and standard error
-// until it ended, the time ran out or the caller called it off. Whatever is left of the
-// program and of everything it started is then killed, so no question leaves a process
-// behind.
+// until it ended, the time ran out or the caller called it off; a program that closed its
+// output is waited for at most a second more. Whatever is left of the program and of
+// everything it started is then killed, so no question leaves a process behind.
 CaptureResult RunAndCapture(const SubprocessSpec& command, const QuestionLimit& limit = {});
 // The same for `program` with the arguments of `arguments_text` (split by the player's rules)
 // in `folder`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "ArgumentSplit.h"
 #include "FileIo.h"
@@ -53,16 +54,19 @@ std::string PlayerVersionFromBanner(std::string_view output) {
   return std::string(Trim(banner));
 }
 
-std::string ReadPlayerVersionOf(const std::string& player, const std::string& folder,
-                                const QuestionLimit& limit) {
+std::optional<std::string> ReadPlayerVersionOf(const std::string& player, const std::string& folder,
+                                               const QuestionLimit& limit) {
+  const CaptureResult banner = RunAndCapture(player, "", folder, limit);
   // A banner that came is an answer, even from a player that then hung.
-  return PlayerVersionFromBanner(RunAndCapture(player, "", folder, limit).text);
+  std::string version = PlayerVersionFromBanner(banner.text);
+  if (version.empty() && !banner.answered) return std::nullopt;
+  return version;
 }
 
-bool PlayerKnowsAop(const std::string& player, const std::string& folder,
-                    const QuestionLimit& limit) {
+std::optional<bool> PlayerKnowsAop(const std::string& player, const std::string& folder,
+                                   const QuestionLimit& limit) {
   const CaptureResult listing = RunAndCapture(player, "-list-options", folder, limit);
-  if (listing.started && !listing.answered) return true;
+  if (!listing.answered) return std::nullopt;
   bool lists_options = false;
   for (const std::string& line : SplitLines(listing.text)) {
     std::string words(Trim(line));
@@ -73,6 +77,16 @@ bool PlayerKnowsAop(const std::string& player, const std::string& folder,
   }
   // A player that lists no options at all is taken to be an old one, which has -aop.
   return !lists_options;
+}
+
+std::optional<PlayerAnswers> AskPlayer(const std::string& player, const std::string& folder,
+                                       const QuestionLimit& limit) {
+  std::optional<std::string> version;
+  std::thread version_reader([&] { version = ReadPlayerVersionOf(player, folder, limit); });
+  const std::optional<bool> knows_aop = PlayerKnowsAop(player, folder, limit);
+  version_reader.join();
+  if (!version || !knows_aop) return std::nullopt;
+  return PlayerAnswers{std::move(*version), *knows_aop};
 }
 
 std::string AudioPluginFilters(std::string_view aop_value) {

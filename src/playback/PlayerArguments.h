@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "MediaProbe.h"
+#include "PlayerAnswers.h"
 
 namespace orv {
 
@@ -29,15 +30,20 @@ std::optional<std::string> FindPlayer(const std::string& program_folder);
 // "MPlayer UNKNOWN-12 (C) 2000-2023 MPlayer Team" gives "UNKNOWN-12". Other lines may come
 // first (on a user's first run the player reports the config file it creates).
 std::string PlayerVersionFromBanner(std::string_view output);
-// Starts the player without arguments and reads the version from its banner; empty when
-// the banner did not come within the limit.
-std::string ReadPlayerVersionOf(const std::string& player, const std::string& folder,
-                                const QuestionLimit& limit = {});
+// Starts the player without arguments and reads the version from its banner: empty when it
+// ended without one, nullopt when it gave neither a banner nor its end within the limit.
+std::optional<std::string> ReadPlayerVersionOf(const std::string& player, const std::string& folder,
+                                               const QuestionLimit& limit = {});
 
-// Whether the player still accepts "-aop" (asks its option list; about 150 ms). A player
-// that does not answer within the limit is taken to know it: the text stays as designed.
-bool PlayerKnowsAop(const std::string& player, const std::string& folder,
-                    const QuestionLimit& limit = {});
+// Whether the player still accepts "-aop" (asks its option list; about 150 ms on an idle
+// machine); nullopt when the list did not come whole within the limit: a late player is not
+// taken for an old one.
+std::optional<bool> PlayerKnowsAop(const std::string& player, const std::string& folder,
+                                   const QuestionLimit& limit = {});
+
+// Both questions at once; nullopt unless both were answered.
+std::optional<PlayerAnswers> AskPlayer(const std::string& player, const std::string& folder,
+                                       const QuestionLimit& limit = {});
 
 struct PlayerArgumentList {
   std::vector<std::string> arguments;  // what the player receives

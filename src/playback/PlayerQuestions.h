@@ -1,7 +1,8 @@
-// What the program asks the installed player once per run, outside playback: its version
-// (for the caption) and whether it still knows "-aop" (for every start). One background
-// thread asks, each question within its time limit; the answers are shared by whoever needs
-// them, on any thread.
+// What the program needs to know of the installed player outside playback: its version (for
+// the caption) and whether it still knows "-aop" (for every start). The answers are kept per
+// player file across runs (PlayerAnswers.h), so the player is asked only when its file is new
+// or changed: then one background thread asks both questions, each within its time limit,
+// and keeps the answers. They are shared by whoever needs them, on any thread.
 #pragma once
 
 #include <condition_variable>
@@ -13,14 +14,16 @@
 #include <thread>
 
 #include "MediaProbe.h"
+#include "PlayerAnswers.h"
 
 namespace orv {
 
 class PlayerQuestions {
  public:
-  // `on_version` receives the version ("" when the player gave none) on the asking thread.
-  // An empty `player` is never asked.
-  PlayerQuestions(std::string player, std::string folder,
+  // `store`: where the answers are kept across runs; without one the player is asked once
+  // per run. `on_version` receives the version of each new set of answers ("" when the
+  // player printed none) on the thread that found them. An empty `player` is never asked.
+  PlayerQuestions(std::string player, std::string folder, std::optional<DataFolders> store,
                   std::function<void(const std::string& version)> on_version = {},
                   std::chrono::milliseconds limit = kPlayerQuestionTime);
   // Calls off a question under way (its player is killed) and waits for the thread.
@@ -28,27 +31,37 @@ class PlayerQuestions {
   PlayerQuestions(const PlayerQuestions&) = delete;
   PlayerQuestions& operator=(const PlayerQuestions&) = delete;
 
-  // Starts asking; only the first call does anything.
+  // The answers for the player file as it is now when they are known or kept from an
+  // earlier run; nullopt when the player has to be asked. Asks nothing: a look at the file
+  // and at the store.
+  std::optional<PlayerAnswers> Recall();
+
+  // Starts asking unless the answers for the player file as it is now are known, kept, or
+  // being asked for.
   void Ask();
 
-  // Whether the player knows "-aop". Starts asking when nobody has yet, and waits until
-  // every question has had its answer or its time, at most until `stop` is requested, so
-  // that no question runs beside the playing player. Without an answer the text stays as
-  // designed.
-  bool KnowsAop(std::stop_token stop = {});
+  // Whether the player knows "-aop". Asks when the answer is not known for the player file
+  // as it is now, and waits until the questions under way have had their answer or their
+  // time, at most until `stop` is requested, so that no question runs beside the playing
+  // player. nullopt when there is no answer: the player did not give it within the limit, or
+  // the wait was called off. A question that ran out of time is asked again the next time.
+  std::optional<bool> KnowsAop(std::stop_token stop = {});
 
  private:
-  void AskAll(std::stop_token stop);
+  // The answers known for `stamp`, from memory or the store; call with the lock held.
+  bool KnownLocked(const std::optional<FileStamp>& stamp);
+  void AskAll(std::stop_token stop, std::optional<FileStamp> stamp);
 
   const std::string player_;
   const std::string folder_;
+  const std::optional<DataFolders> store_;
   const std::function<void(const std::string&)> on_version_;
   const std::chrono::milliseconds limit_;
   std::mutex mutex_;
   std::condition_variable_any answered_;
-  std::optional<bool> knows_aop_;
-  bool asked_ = false;
-  bool done_ = false;   // every question has had its answer or its time
+  std::optional<PlayerAnswers> answers_;  // for the file as it was at stamp_
+  std::optional<FileStamp> stamp_;
+  bool asking_ = false;
   std::jthread asker_;  // last: it goes first, while everything it uses is still there
 };
 

@@ -74,6 +74,17 @@ enum class FileKind { kMissing, kRegular, kFolder, kOther, kUnknown };
 // with its error code in `error`.
 FileKind KindOf(const std::string& path, int* error = nullptr);
 
+// What tells one version of a file from another without reading it: its size and the time
+// it was last written (in the system's own units), behind a link where there is one.
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t modified = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the regular file at `path`; nullopt when there is none or the system cannot
+// tell.
+std::optional<FileStamp> StampOf(const std::string& path);
+
 // Whether `path` is a regular file (behind a link where there is one) that the system would
 // start as a program: POSIX, by its execute permission for this user; Windows, by its
 // extension (.exe, .com, .bat, .cmd).

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "IniFile.h"
+#include "PrivateHome.h"
 #include "ProgramCopy.h"
 #include "RunningCopy.h"
 #include "Subprocess.h"
@@ -62,6 +63,8 @@ class HandoffSoakTest : public ::testing::Test {
     return second && second->Wait(10000) == 0;
   }
 
+  // The copy asks the player on PATH, the real one, which writes into its home.
+  testing::PrivateHome home_;
   TempFolder temp_;
   std::string program_ = temp_.Path() + "program/";
   std::string runtime_ = temp_.Path() + "run";

@@ -19,6 +19,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "PrivateHome.h"
 #include "ProgramCopy.h"
 #include "RunningCopy.h"
 #include "Subprocess.h"
@@ -205,7 +206,8 @@ class KillDuringSavesTest : public ::testing::Test {
     std::vector<std::string> strays;
     for (const auto& entry : fs::directory_iterator(program_)) {
       const std::string name = entry.path().filename().string();
-      if (name == "orv" || name == "liborvane.so") continue;
+      // The player's answers are saved when they come, not at the close.
+      if (name == "orv" || name == "liborvane.so" || name == "players.ini") continue;
       if (std::none_of(files_.begin(), files_.end(),
                        [&](const SavedFile& file) { return file.name == name; })) {
         strays.push_back(name);
@@ -217,6 +219,8 @@ class KillDuringSavesTest : public ::testing::Test {
 
   std::string Bytes(const SavedFile& file) const { return TempFolder::Read(program_ + file.name); }
 
+  // The copy asks the player on PATH, the real one, which writes into its home.
+  testing::PrivateHome home_;
   TempFolder temp_;
   std::string program_ = temp_.Path() + "program/";
   std::string runtime_ = temp_.Path() + "run";

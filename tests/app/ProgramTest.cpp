@@ -14,6 +14,7 @@
 
 #include "ChildProcesses.h"
 #include "IniFile.h"
+#include "PrivateHome.h"
 #include "ProgramCopy.h"
 #include "Subprocess.h"
 #include "TempFolder.h"
@@ -37,6 +38,8 @@ class ProgramFolderTest : public ::testing::Test {
     fs::create_directories(temp_.Path() + "run");
     ::setenv("XDG_RUNTIME_DIR", (temp_.Path() + "run").c_str(), 1);
   }
+  // The copy asks the player on PATH, the real one, which writes into its home.
+  testing::PrivateHome home_;
   TempFolder temp_;
   std::string program_ = temp_.Path() + "program/";
 };

@@ -18,6 +18,7 @@
 
 #include "ChildProcesses.h"
 #include "IniFile.h"
+#include "PrivateHome.h"
 #include "ProgramCopy.h"
 #include "RunningCopy.h"
 #include "Subprocess.h"
@@ -90,6 +91,8 @@ class VersionHelpTest : public ::testing::Test {
     return IniFile(program_ + "orv.ini");
   }
 
+  // The copy asks the player on PATH, the real one, which writes into its home.
+  testing::PrivateHome home_;
   TempFolder temp_;
   std::string program_ = temp_.Path() + "program/";
   std::string runtime_ = temp_.Path() + "run";

@@ -15,6 +15,7 @@
 #include "MainWindowFixture.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
+#include "PrivateHome.h"
 #include "ResultUnit.h"
 
 namespace orv {
@@ -26,8 +27,10 @@ class EndToEndTest : public MainWindowTest {
  protected:
   EndToEndTest() {
     player_ = FindPlayer("").value_or("");
+    question_time_ = testing::kPatient;
     temp_.Write("program/orv.ini", "[Main]\r\nPlaylist=1\r\n");
   }
+  testing::PrivateHome home_;
   std::string Clip(const std::string& name, int frames = 50) {
     const std::string path = temp_.File(name);
     testing::WriteY4m(path, 64, 48, frames);  // 25 frames a second

@@ -22,6 +22,7 @@
 #include "HistoryCombo.h"
 #include "MainWindowFixture.h"
 #include "PlayerArguments.h"
+#include "PrivateHome.h"
 #include "ResultUnit.h"
 #include "SettingsUnit.h"
 #include "Tones.h"
@@ -58,8 +59,10 @@ class EqualizerEndToEndTest : public MainWindowTest {
  protected:
   EqualizerEndToEndTest() {
     player_ = FindPlayer("").value_or("");
+    question_time_ = testing::kPatient;
     testing::WriteTones(input_, {{kLow, kAmplitude}, {kHigh, kAmplitude}}, 3.0);
   }
+  testing::PrivateHome home_;
 
   // The player's part of the extra parameters: its sound goes, as fast as it can be made,
   // into `output` (quoted, so that a blank in the path survives the argument split). The

@@ -13,6 +13,7 @@
 #include "Fontsel.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
+#include "PrivateHome.h"
 #include "Subprocess.h"
 #include "SubprocessOutput.h"
 #include "TempFolder.h"
@@ -23,24 +24,10 @@ namespace {
 using ::testing::HasSubstr;
 using testing::TempFolder;
 
-// The player's output until it closes its end, within `limit`.
 class FontEndToEndTest : public ::testing::Test {
  protected:
-  // The player makes its configuration folder in the home on its first run: a private one.
-  FontEndToEndTest() {
-    if (const char* home = std::getenv("HOME")) old_home_ = home;
-    ::setenv("HOME", temp_.Path().c_str(), 1);
-  }
-  ~FontEndToEndTest() override {
-    if (old_home_) {
-      ::setenv("HOME", old_home_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
-  }
-
+  testing::PrivateHome home_;
   TempFolder temp_;
-  std::optional<std::string> old_home_;
 };
 
 TEST_F(FontEndToEndTest, ThePlayerLoadsTheFontFileOfTheChosenName) {
@@ -63,7 +50,9 @@ TEST_F(FontEndToEndTest, ThePlayerLoadsTheFontFileOfTheChosenName) {
   ASSERT_THAT(built.text, HasSubstr(" -font \"" + options.font + "\""));
 
   std::vector<std::string> arguments =
-      ArgumentsForPlayer(built.text, PlayerKnowsAop(player, temp_.Path())).arguments;
+      ArgumentsForPlayer(built.text,
+                         PlayerKnowsAop(player, temp_.Path(), {testing::kPatient, {}}).value())
+          .arguments;
   // No window and no sound. The player's built-in subtitle renderer loads the font without a
   // word; the libass renderer names the file it opened, so the run asks for that one.
   for (const char* extra : {"-vo", "null", "-ao", "null", "-ass", "-msglevel", "ass=6"}) {

@@ -23,6 +23,7 @@
 #include "EnvironmentVariable.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
+#include "PrivateHome.h"
 #include "Subprocess.h"
 #include "TempFolder.h"
 
@@ -474,14 +475,17 @@ class RealPlayerTest : public ::testing::Test {
     player_ = *found;
   }
   std::unique_ptr<PlayerProcess> Play(RecordingSink& sink, const std::string& text) {
-    const PlayerArgumentList arguments =
-        ArgumentsForPlayer(text, PlayerKnowsAop(player_, folder_.Path()));
+    const std::optional<bool> knows_aop =
+        PlayerKnowsAop(player_, folder_.Path(), {testing::kPatient, {}});
+    EXPECT_TRUE(knows_aop.has_value());
+    const PlayerArgumentList arguments = ArgumentsForPlayer(text, knows_aop.value_or(false));
     last_text_ = arguments.text;
     auto started = PlayerProcess::Start({player_, arguments.arguments, folder_.Path()}, sink);
     EXPECT_NE(started.player, nullptr);
     return std::move(started.player);
   }
 
+  testing::PrivateHome home_;
   TempFolder folder_;
   std::string player_;
   std::string last_text_;

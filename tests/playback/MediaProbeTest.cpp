@@ -10,6 +10,7 @@
 #include "EnvironmentVariable.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
+#include "PrivateHome.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -29,24 +30,33 @@ TEST(ParseIdentifyTest, KeepsOnlyLinesThatBeginWithId) {
 }
 
 #ifndef _WIN32  // the real player is installed only where the Linux suite runs
-TEST(ProbeMediaTest, TheRealPlayerReportsTheSizeOfAGeneratedClip) {
+// The real player, in a home of its own, with all the time it needs.
+class RealProbeTest : public ::testing::Test {
+ protected:
+  static MediaProbeResult Probe(const std::string& media, const std::string& folder) {
+    return ProbeMedia(*FindPlayer(""), media, folder, {testing::kPatient, {}});
+  }
+  testing::PrivateHome home_;
+};
+
+TEST_F(RealProbeTest, TheRealPlayerReportsTheSizeOfAGeneratedClip) {
   TempFolder folder;
   const std::string clip = folder.File("a clip.y4m");
   testing::WriteY4m(clip, 176, 144, 5);
-  const MediaProbeResult probe = ProbeMedia(*FindPlayer(""), clip, folder.Path());
+  const MediaProbeResult probe = Probe(clip, folder.Path());
   ASSERT_TRUE(probe.success);
   EXPECT_THAT(probe.lines, Contains("ID_VIDEO_WIDTH=176"));
   EXPECT_THAT(probe.lines, Contains("ID_VIDEO_HEIGHT=144"));
 }
 
-TEST(ProbeMediaTest, TheRealPlayerGetsNamesThatLookLikeOptionsWhole) {
+TEST_F(RealProbeTest, TheRealPlayerGetsNamesThatLookLikeOptionsWhole) {
   TempFolder folder;
   // The probe runs in the folder, so the first name is relative to it.
   for (const std::string& name :
        {std::string("-fs.y4m"), folder.File("a\t-fs\tb.y4m"), folder.File("x \"-fs\" y\\"),
         folder.File("-"), folder.File("line\nfeed \xff.y4m")}) {
     testing::WriteY4m(name.starts_with('/') ? name : folder.File(name), 32, 16, 2);
-    const MediaProbeResult probe = ProbeMedia(*FindPlayer(""), name, folder.Path());
+    const MediaProbeResult probe = Probe(name, folder.Path());
     ASSERT_TRUE(probe.success);
     EXPECT_THAT(probe.lines, Contains("ID_VIDEO_WIDTH=32")) << name;
     if (name.find('\n') != std::string::npos) continue;  // the player's line ends there
@@ -55,10 +65,10 @@ TEST(ProbeMediaTest, TheRealPlayerGetsNamesThatLookLikeOptionsWhole) {
   }
 }
 
-TEST(ProbeMediaTest, AudioOnlyMediaHaveNoSize) {
+TEST_F(RealProbeTest, AudioOnlyMediaHaveNoSize) {
   TempFolder folder;
   testing::WriteWav(folder.File("a.wav"), 0.2);
-  const MediaProbeResult probe = ProbeMedia(*FindPlayer(""), folder.File("a.wav"), folder.Path());
+  const MediaProbeResult probe = Probe(folder.File("a.wav"), folder.Path());
   ASSERT_TRUE(probe.success);
   EXPECT_THAT(probe.lines, Contains("ID_AUDIO_FORMAT=1"));
   for (const std::string& line : probe.lines) EXPECT_FALSE(line.starts_with("ID_VIDEO_WIDTH"));
@@ -108,6 +118,7 @@ TEST(RunAndCaptureTest, WaitsAtMostASecondForAPlayerThatRunsOn) {
       RunAndCapture("/bin/sh", "-c \"echo ID_A=1; exec 1>&- 2>&-; sleep 5\"", "/");
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(capture.started);
+  EXPECT_TRUE(capture.answered);  // all it had to say came
   EXPECT_EQ(capture.text, "ID_A=1\n");
   EXPECT_LT(elapsed, std::chrono::seconds(3));
 }

@@ -16,6 +16,7 @@
 #include "ChildProcesses.h"
 #include "EnvironmentVariable.h"
 #include "PlayerQuestions.h"
+#include "PrivateHome.h"
 #include "Subprocess.h"
 #include "TempFolder.h"
 
@@ -63,15 +64,17 @@ class HangingPlayerTest : public ::testing::Test {
 
 TEST_F(HangingPlayerTest, AQuestionWithoutAnswerIsNoAnswerAndLeavesNoProcess) {
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(PlayerKnowsAop(FAKE_PLAYER, "/"));  // the text stays as designed
-  EXPECT_EQ(ReadPlayerVersionOf(FAKE_PLAYER, "/"), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
-  EXPECT_EQ(testing::LoggedPids(log_).size(), 2u);
+  // A late player is not taken for an old one, nor for one without a version.
+  EXPECT_EQ(PlayerKnowsAop(FAKE_PLAYER, "/", {500ms, {}}), std::nullopt);
+  EXPECT_EQ(ReadPlayerVersionOf(FAKE_PLAYER, "/", {500ms, {}}), std::nullopt);
+  EXPECT_EQ(AskPlayer(FAKE_PLAYER, "/", {500ms, {}}), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+  EXPECT_EQ(testing::LoggedPids(log_).size(), 4u);
   EXPECT_THAT(testing::LoggedPidsStillRunning(log_, 500ms), IsEmpty());
 }
 
 TEST_F(HangingPlayerTest, GoingAwayCallsOffTheQuestionUnderWay) {
-  std::optional<PlayerQuestions> questions(std::in_place, FAKE_PLAYER, "/");
+  std::optional<PlayerQuestions> questions(std::in_place, FAKE_PLAYER, "/", std::nullopt);
   questions->Ask();
   std::this_thread::sleep_for(100ms);
   const auto start = std::chrono::steady_clock::now();
@@ -80,14 +83,14 @@ TEST_F(HangingPlayerTest, GoingAwayCallsOffTheQuestionUnderWay) {
   EXPECT_THAT(testing::LoggedPidsStillRunning(log_, 500ms), IsEmpty());
 
   // Whoever waits for an answer can call the wait off too.
-  PlayerQuestions asked(FAKE_PLAYER, "/");
+  PlayerQuestions asked(FAKE_PLAYER, "/", std::nullopt);
   std::stop_source stop;
   std::thread caller([&] {
     std::this_thread::sleep_for(100ms);
     stop.request_stop();
   });
   const auto waiting = std::chrono::steady_clock::now();
-  EXPECT_TRUE(asked.KnowsAop(stop.get_token()));
+  EXPECT_EQ(asked.KnowsAop(stop.get_token()), std::nullopt);
   EXPECT_LT(std::chrono::steady_clock::now() - waiting, 800ms);
   caller.join();
 }
@@ -100,7 +103,7 @@ TEST(PlayerQuestionsTest, AsksOnceAndSharesTheAnswers) {
   std::condition_variable told;
   std::optional<std::string> version;
   {
-    PlayerQuestions questions(FAKE_PLAYER, "/", [&](const std::string& v) {
+    PlayerQuestions questions(FAKE_PLAYER, "/", std::nullopt, [&](const std::string& v) {
       std::lock_guard lock(mutex);
       version = v;
       told.notify_all();
@@ -110,7 +113,7 @@ TEST(PlayerQuestionsTest, AsksOnceAndSharesTheAnswers) {
     for (int i = 0; i < 4; ++i) {
       askers.emplace_back([&] {
         questions.Ask();
-        if (questions.KnowsAop()) ++yes;
+        if (questions.KnowsAop() == true) ++yes;
       });
     }
     for (std::thread& asker : askers) asker.join();
@@ -219,10 +222,11 @@ TEST(FindPlayerTest, FindsTheInstalledPlayer) {
 }
 
 TEST(PlayerKnowsAopTest, AskesTheInstalledPlayer) {
+  const testing::PrivateHome home;
   // Debian's MPlayer 1.5 lists -aop only as a removed option.
-  EXPECT_FALSE(PlayerKnowsAop(*FindPlayer(""), "/"));
+  EXPECT_EQ(PlayerKnowsAop(*FindPlayer(""), "/", {testing::kPatient, {}}), false);
   // A player that lists nothing is taken for an old one.
-  EXPECT_TRUE(PlayerKnowsAop(FAKE_PLAYER, "/"));
+  EXPECT_EQ(PlayerKnowsAop(FAKE_PLAYER, "/"), true);
 }
 #endif
 

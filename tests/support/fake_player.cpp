@@ -21,7 +21,10 @@
 // Two more variables shape it:
 //   $FAKE_PLAYER_LOG        a file to which each run appends "<pid> <arguments>"
 //   $FAKE_PLAYER_QUESTIONS  "hang": asked its version, its options or to identify a file, it
-//                           prints nothing, ignores SIGTERM and runs on for 20 seconds
+//                           prints nothing, ignores SIGTERM and runs on for 20 seconds;
+//                           "current:MS": it answers its version and options only after MS
+//                           milliseconds, listing its options as a current player does (one
+//                           that knows audio filters and lists "-aop" as removed)
 // Arguments and output are UTF-8 on every system.
 #include <cstdio>
 #include <cstdlib>
@@ -85,9 +88,21 @@ int main(int argc, char* argv[]) {
     fake::SleepMilliseconds(20000);
     return 0;
   }
-  // Asked for its options, it lists none, like an old player; started without arguments,
-  // it shows its banner, whatever the script says.
-  if (!arguments.empty() && arguments.front() == "-list-options") return 0;
+  const std::string current = "current:";
+  const bool is_current = questions != nullptr && std::string(questions).starts_with(current);
+  if (is_current && (arguments.empty() || arguments.front() == "-list-options")) {
+    fake::SleepMilliseconds(std::stol(std::string(questions).substr(current.size())));
+  }
+  // Asked for its options, it lists none, like an old player, unless it is a current one;
+  // started without arguments, it shows its banner, whatever the script says.
+  if (!arguments.empty() && arguments.front() == "-list-options") {
+    if (is_current) {
+      Write(
+          " volume               Float           -1         10000      No    Yes   Yes\n"
+          " aop                  Print           No         No         No    Yes   No \n");
+    }
+    return 0;
+  }
   if (arguments.empty()) {
     Write("MPlayer fake-1.0 (C) 2026 Orvane tests\n");
     return 0;

@@ -73,6 +73,7 @@ class MainWindowTest : public ::testing::Test {
     environment.file_associations = file_associations_;
     environment.settings_services = settings_services_;
     environment.embed_settings_panel = embed_settings_panel_;
+    environment.player_question_time = question_time_;
     window_ = std::make_unique<TORVMainForm>(std::move(environment));
     window_->show_message = [this](const QString& title, const QString& text) {
       messages_.push_back(title + QStringLiteral(": ") + text);
@@ -97,6 +98,7 @@ class MainWindowTest : public ::testing::Test {
   FileAssociations* file_associations_ = nullptr;
   SettingsPanelServices settings_services_;
   bool embed_settings_panel_ = false;
+  std::chrono::milliseconds question_time_ = kPlayerQuestionTime;
   std::unique_ptr<TORVMainForm> window_;
   std::vector<QString> messages_;
 };

@@ -91,27 +91,52 @@ class PlayingTest : public MainWindowTest {
 
 constexpr qint64 kGraceMs = 1500;  // how long a stopped player may take before it is killed
 
-TEST_F(PlayingTest, APlayerThatNeverAnswersItsQuestionsLeavesTheWindowAnswering) {
+TEST_F(PlayingTest, APlayerThatNeverAnswersItsQuestionsFailsTheStartAndLeavesTheWindowAnswering) {
   ::setenv("FAKE_PLAYER_QUESTIONS", "hang", 1);
+  question_time_ = std::chrono::milliseconds(300);
   Script("out:playing\\n\nexit:0\n");
   // A custom volume needs the player's option list, expand needs the probe.
   temp_.Write("program/orv.ini", "[Audio]\r\nCustomVolume=1\r\n[Video]\r\nExpand=1\r\n");
   StallWatch stalls;
   TORVMainForm& w = Create();
+  // Until the player has told its version, the caption does not name it.
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvane " ORV_VERSION));
   w.SetMediaFile(QString::fromStdString(Media("a.avi")));
   w.ActionStart->trigger();  // before the version reader has even begun
   ASSERT_TRUE(WaitUntilStopped(10000));
   EXPECT_LT(stalls.LongestMs(), 200);
-  // Without an answer the player gets the text as designed.
-  EXPECT_TRUE(Output().front().contains(QStringLiteral(" -aop \"list=volume:volume=")));
-  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 0"));
+  // Without an answer the command line the player understands is not known: no guess.
+  EXPECT_FALSE(OutputHas(QStringLiteral("playing")));
+  EXPECT_THAT(messages_, ::testing::ElementsAre(::testing::Property(
+                             &QString::toStdString, ::testing::HasSubstr("nem válaszolt"))));
+  EXPECT_TRUE(w.btnStart->isEnabled());
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Orvane " ORV_VERSION));
   EXPECT_LT(MsFor([&] { Destroy(); }), kGraceMs + 1000);
   EXPECT_THAT(testing::LoggedPidsStillRunning(log_, std::chrono::milliseconds(500)),
               ::testing::IsEmpty());
 }
 
+TEST_F(PlayingTest, APlayerThatAnswersLateOnABusyMachineGetsTheSameCommandLine) {
+  // The option list comes after 1.5 s, from a current player, which has no -aop.
+  ::setenv("FAKE_PLAYER_QUESTIONS", "current:1500", 1);
+  Script("out:playing\\n\nexit:0\n");
+  temp_.Write("program/orv.ini", "[Audio]\r\nCustomVolume=1\r\nVolume=180\r\nNormalize=1\r\n");
+  TORVMainForm& w = Create();
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped(60000));
+  EXPECT_TRUE(messages_.empty());
+  const QString first = Output().front();
+  EXPECT_TRUE(first.contains(QStringLiteral(" -af volume=5.11,volnorm"))) << first.toStdString();
+  EXPECT_FALSE(first.contains(QStringLiteral("-aop"))) << first.toStdString();
+  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 0"));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return w.windowTitle().endsWith(QStringLiteral("MPlayer fake-1.0")); }, 5000));
+}
+
 TEST_F(PlayingTest, StopCallsOffAStartThatWaitsForThePlayersAnswer) {
   ::setenv("FAKE_PLAYER_QUESTIONS", "hang", 1);
+  question_time_ = std::chrono::milliseconds(1000);
   Script("out:playing\\n\nsleep:20000\n");
   temp_.Write("program/orv.ini", "[Video]\r\nExpand=1\r\n");
   StallWatch stalls;
@@ -128,9 +153,10 @@ TEST_F(PlayingTest, StopCallsOffAStartThatWaitsForThePlayersAnswer) {
   EXPECT_LT(stopping.elapsed(), kGraceMs + 500);
   EXPECT_TRUE(w.btnStart->isEnabled());
   EXPECT_FALSE(OutputHas(QStringLiteral("playing")));  // the player never started
+  EXPECT_TRUE(messages_.empty());                      // a stop is no failure
   // The questions still out are ended when their time is up.
   EXPECT_TRUE(QTest::qWaitFor([&] { return testing::LoggedPidsStillRunning(log_).empty(); },
-                              static_cast<int>(kPlayerQuestionTime.count()) + 1000));
+                              static_cast<int>(question_time_.count()) + 1000));
   EXPECT_LT(stalls.LongestMs(), 200);
   EXPECT_LT(MsFor([&] { Destroy(); }), kGraceMs + 1000);
 }
@@ -170,23 +196,38 @@ TEST_F(PlayingTest, ClosingEndsAPlayerWhoseChildIgnoresTheSignal) {
               ::testing::IsEmpty());
 }
 
-TEST_F(PlayingTest, ThePlayersOptionListIsAskedOncePerRun) {
+TEST_F(PlayingTest, ThePlayerIsAskedOnceAndNotAgainInLaterRuns) {
   Script("out:playing\\n\nexit:0\n");
   temp_.Write("program/orv.ini", "[Audio]\r\nCustomVolume=1\r\n");
+  const auto asked = [&] {
+    std::ifstream log(log_);
+    int questions = 0;
+    for (std::string line; std::getline(log, line);) {
+      if (line.ends_with(" -list-options") || line.find(' ') == std::string::npos) ++questions;
+    }
+    return questions;
+  };
   TORVMainForm& w = Create();
   w.SetMediaFile(QString::fromStdString(Media("a.avi")));
   w.ActionStart->trigger();  // the first start and the version reader both need the answer
   ASSERT_TRUE(WaitUntilStopped());
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return w.windowTitle().endsWith(QStringLiteral("MPlayer fake-1.0")); }, 5000));
+  const QString first = Output().front();
   w.ActionStart->trigger();
   ASSERT_TRUE(WaitUntilStopped());
-  std::ifstream log(log_);
-  int asked = 0;
-  for (std::string line; std::getline(log, line);) {
-    if (line.ends_with(" -list-options")) ++asked;
-  }
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(asked(), 2);  // its banner and its option list
+  Destroy();
+
+  // The next run knows the answers from the start: the caption has the version at once, and
+  // a start asks nothing and gives the same command line.
+  TORVMainForm& again = Create();
+  EXPECT_EQ(again.windowTitle(), QStringLiteral("Orvane " ORV_VERSION " / MPlayer fake-1.0"));
+  again.SetMediaFile(QString::fromStdString(temp_.File("a.avi")));
+  again.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped());
+  EXPECT_EQ(Output().front(), first);
+  EXPECT_EQ(asked(), 2);
 }
 
 TEST_F(PlayingTest, AFailedPlayerStopsTheRunAndShowsTheOutput) {

@@ -213,6 +213,23 @@ FileKind KindOf(const std::string& path, int* error) {
   return kind;
 }
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+  const HANDLE file = OpenToInspect(path);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  std::optional<FileStamp> stamp;
+  if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
+      !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    stamp = FileStamp{
+        (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow,
+        static_cast<int64_t>(
+            (static_cast<uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+            information.ftLastWriteTime.dwLowDateTime)};
+  }
+  CloseHandle(file);
+  return stamp;
+}
+
 bool IsExecutable(const std::string& path) {
   if (!FileExists(path)) return false;
   const size_t dot = path.find_last_of(".\\/:");
