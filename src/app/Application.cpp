@@ -20,6 +20,7 @@
 
 #include "CountdownUnit.h"
 #include "DvdDrives.h"
+#include "FileIo.h"
 #include "Files.h"
 #include "Fontsel.h"
 #include "HandoffChannel.h"
@@ -32,6 +33,7 @@
 #include "ProgramFolder.h"
 #include "QtDesktopOpener.h"
 #include "SettingsFile.h"
+#include "StartArguments.h"
 #ifdef _WIN32
 #include "Shellunit.h"
 #include "Win32PowerOff.h"
@@ -160,7 +162,9 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   environment.file_associations = &file_associations;
   environment.settings_services =
       SystemSettingsServices(environment.folders.program_folder, desktop);
-  for (int i = 1; i < argc; ++i) environment.arguments.emplace_back(argv[i]);
+  // What is left once Qt has taken its own options (-platform NAME and the like).
+  environment.arguments = orv::ReadStartArguments(std::vector<std::string>(argv + 1, argv + argc),
+                                                  orv::CurrentFolder());
 
   auto window = std::make_unique<orv::TORVMainForm>(environment);
   CloseOnSignals(window.get());

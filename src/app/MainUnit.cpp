@@ -1,6 +1,7 @@
 #include "MainUnit.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QAction>
 #include <QApplication>
@@ -81,11 +82,6 @@ const TextRow kMainTexts[] = {
     {"Settings", "208", [](TORVMainForm& w) { return TextTarget{w.cbOnTop}; }},
     {"Settings", "209", [](TORVMainForm& w) { return TextTarget{w.Label8}; }},
 };
-
-bool IsStartSwitch(const std::string& argument) {
-  return argument.size() == 6 && (argument[0] == '-' || argument[0] == '/') &&
-         EqualsIgnoringCase(std::string_view(argument).substr(1), "start");
-}
 
 }  // namespace
 
@@ -225,7 +221,17 @@ void TORVMainForm::RequestClose() {
 }
 
 void TORVMainForm::ReportError(const std::string& text) {
-  if (!text.empty()) show_message(QApplication::applicationName(), FromBytes(text));
+  if (!text.empty()) ShowMessage(QApplication::applicationName(), FromBytes(text));
+}
+
+void TORVMainForm::ShowMessage(const QString& title, const QString& text) {
+  // Once a close is requested nothing waits for an answer: whatever was still to be reported,
+  // at start-up or while saving, goes to the standard error instead.
+  if (close_requested_) {
+    std::fprintf(stderr, "orv: %s\n", text.toLocal8Bit().constData());
+    return;
+  }
+  show_message(title, text);
 }
 
 void TORVMainForm::LoadOptionsIntoControls() {
@@ -336,8 +342,7 @@ void TORVMainForm::ApplyTransparency(bool on) {
 }
 
 void TORVMainForm::ShowErrorBox(const QString& text) {
-  if (close_requested_) return;
-  show_message(QStringLiteral("Orv - ") + FromBytes(LangText("Errors", "103", "Hiba")), text);
+  ShowMessage(QStringLiteral("Orv - ") + FromBytes(LangText("Errors", "103", "Hiba")), text);
 }
 
 void TORVMainForm::SetPlaying(bool value) {
@@ -432,16 +437,19 @@ void TORVMainForm::FitTexts() {
 void TORVMainForm::ReadPlayerVersion() { questions_->Ask(); }
 
 void TORVMainForm::HandleArguments() {
-  const std::vector<std::string>& arguments = environment_.arguments;
-  if (arguments.empty()) return;
-  if (IsPlaylistFile(arguments.front())) {
-    LoadPlaylistFile(arguments.front());
-    if (!playlist_visible_) TogglePlaylistPanel();
-  } else {
-    SetMediaFile(FromBytes(arguments.front()));
+  const StartArguments& arguments = environment_.arguments;
+  if (arguments.names.empty() && !arguments.start) return;
+  // Only the first name is opened.
+  if (!arguments.names.empty()) {
+    const std::string& first = arguments.names.front();
+    if (IsPlaylistFile(first)) {
+      LoadPlaylistFile(first);
+      if (!playlist_visible_) TogglePlaylistPanel();
+    } else {
+      SetMediaFile(FromBytes(first));
+    }
   }
-  const bool start = std::any_of(arguments.begin(), arguments.end(), IsStartSwitch) ||
-                     options_.auto_start_cmd_line;
+  const bool start = arguments.start || options_.auto_start_cmd_line;
   if (start && !close_requested_) ActionStart->trigger();
 }
 

@@ -26,6 +26,7 @@
 #include "PlaylistFiles.h"
 #include "SettingsFile.h"
 #include "SettingsUnit.h"
+#include "StartArguments.h"
 #include "Unzipfile.h"
 
 class QAction;
@@ -58,10 +59,10 @@ struct MainWindowEnvironment {
   bool opacity_supported = false;                // the window system can make windows translucent
   ScreenSaverInhibitor* screen_saver = nullptr;  // may be null
   std::string player;                            // the player's path, empty when none was found
-  std::vector<std::string> arguments;   // the command-line arguments, program name excluded
-  TCountdownForm* countdown = nullptr;  // the shutdown countdown; may be null
-  PowerOff* power_off = nullptr;        // switches the computer off; may be null
-  DesktopOpener* desktop = nullptr;     // opens the read-me and links; may be null
+  StartArguments arguments;                      // the command line, read once
+  TCountdownForm* countdown = nullptr;           // the shutdown countdown; may be null
+  PowerOff* power_off = nullptr;                 // switches the computer off; may be null
+  DesktopOpener* desktop = nullptr;              // opens the read-me and links; may be null
   // Which program opens media files from the desktop; may be null.
   FileAssociations* file_associations = nullptr;
   // What the settings panel finds on the system (drives, fonts, the player's key file).
@@ -168,6 +169,8 @@ class TORVMainForm : public QWidget,
   void AcceptDroppedFiles();
   // Shows an error in the application's error box; an empty text shows nothing.
   void ReportError(const std::string& text);
+  // Every message box of the window goes through here.
+  void ShowMessage(const QString& title, const QString& text);
   void ReadPlayerVersion();
   void BuildSettingsForm();
   // The open windows take the texts of the language just chosen.

@@ -41,10 +41,15 @@ void MainWindowHandoff::SetMediaFile(const std::string& path) {
 }
 
 void MainWindowHandoff::ReplacePlaylist(const std::vector<std::string>& files) {
+  // Refused as rows dropped or chosen are: a playlist file could not hold them.
+  RefusedRows refused;
   window_.EditPlaylist([&] {
     window_.playlist_.ClearPlaylist();
-    for (const std::string& file : files) window_.playlist_.AddPlaylistItem(file, "");
+    for (const std::string& file : files) {
+      if (refused.Admit(file, "")) window_.playlist_.AddPlaylistItem(file, "");
+    }
   });
+  if (const std::string text = refused.TakeMessage(); !text.empty()) ShowErrorBox(text);
 }
 
 void MainWindowHandoff::SetStartPending() { window_.control_.SetStartPending(true); }

@@ -77,7 +77,7 @@ void TORVMainForm::ShowEqualizer() {
     eq_form_ =
         new TEQForm(options_, EqualizerPresets::Open(environment_.folders, &unreadable), this);
     eq_form_->show_message = [this](const QString& title, const QString& text) {
-      show_message(title, text);
+      ShowMessage(title, text);
     };
     eq_form_->ApplyLanguage();
     // The stored preset is selected first: choosing it must not move the stored gains.

@@ -17,17 +17,6 @@ void Trim(std::string_view& text) {
   while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool IsSwitch(const std::string& entry, PathStyle style) {
-  if (entry.empty()) return false;
-  if (entry.front() == '-') return true;
-  if (entry.front() != '/') return false;
-  if (style == PathStyle::kWindows) return true;
-  return entry.size() > 1 &&
-         std::all_of(entry.begin() + 1, entry.end(), [](char c) { return IsAsciiLetter(c); });
-}
-
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view text) {
@@ -76,14 +65,9 @@ std::optional<std::string> JoinCommandLine(const std::vector<std::string>& argum
 }
 
 std::vector<std::string> AnchorRelativePaths(std::vector<std::string> arguments,
-                                             std::string_view folder) {
+                                             std::string_view folder, PathStyle style) {
   for (size_t i = 1; i < arguments.size(); ++i) {
-    std::string& argument = arguments[i];
-    if (argument.empty() || argument.front() == '/' || IsSwitch(argument, PathStyle::kPosix) ||
-        argument.find("://") != std::string::npos) {
-      continue;
-    }
-    argument = IncludeTrailingDelimiter(folder, PathStyle::kPosix) + argument;
+    arguments[i] = AnchorArgument(arguments[i], folder, style);
   }
   return arguments;
 }
@@ -97,7 +81,9 @@ HandoffReceiver::Request HandoffReceiver::ReadRequest(const HandoffBlock& block,
     return request;
   }
   request.answer = 1;
-  request.files = DropSwitches(SplitCommandLine(*block.text), style);
+  std::vector<std::string> arguments = SplitCommandLine(*block.text);
+  if (!arguments.empty()) arguments.erase(arguments.begin());  // the program path
+  request.files = ReadStartArguments(arguments, {}, style).names;
   return request;
 }
 

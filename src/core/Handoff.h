@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PathRules.h"
+#include "StartArguments.h"
 
 namespace orv {
 
@@ -24,9 +25,7 @@ inline constexpr uint32_t WM_INSTANCE_COMMANDLINE = kWmApp + 201;
 // characters, whatever their encoding.
 std::vector<std::string> SplitCommandLine(std::string_view text);
 
-// Removes the program path (the first entry) and the switches. A switch begins with '-', or
-// with '/' in the Windows path style; in the POSIX style, where '/' begins every absolute
-// path, only a '/' followed by letters alone ("/start") is a switch.
+// Removes the program path (the first entry) and the switches (IsSwitch).
 std::vector<std::string> DropSwitches(std::vector<std::string> list,
                                       PathStyle style = kNativePathStyle);
 
@@ -37,11 +36,12 @@ std::vector<std::string> DropSwitches(std::vector<std::string> list,
 // a command line is not handed over.
 std::optional<std::string> JoinCommandLine(const std::vector<std::string>& arguments);
 
-// The arguments with every relative file name (not a switch, not a URL such as "dvd://1")
-// made absolute against `folder`, the sender's working folder, which the running copy does
-// not share. The program path, first, stays as it is.
+// The arguments with every file name made absolute against `folder`, the sender's working
+// folder, which the running copy does not share (AnchorArgument). The program path, first,
+// stays as it is.
 std::vector<std::string> AnchorRelativePaths(std::vector<std::string> arguments,
-                                             std::string_view folder);
+                                             std::string_view folder,
+                                             PathStyle style = kNativePathStyle);
 
 // What the running copy's window does for the hand-off.
 class HandoffView {
@@ -84,8 +84,10 @@ class HandoffReceiver {
 
   struct Request {
     int answer = 0;
-    std::vector<std::string> files;  // the arguments left after DropSwitches
-    std::string error_text;          // shown when the block could not be read
+    // The names read from the command line (ReadStartArguments). The sender made them
+    // absolute; one that arrives relative stays so.
+    std::vector<std::string> files;
+    std::string error_text;  // shown when the block could not be read
   };
   // The answer to WM_INSTANCE_COMMANDLINE and what follows it, from the block.
   static Request ReadRequest(const HandoffBlock& block, PathStyle style = kNativePathStyle);

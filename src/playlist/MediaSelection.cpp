@@ -43,22 +43,11 @@ std::string ReadMeFile(std::string_view language, const std::string& program_fol
 }
 
 void MediaSelection::AddRow(const std::string& media, const std::string& second) {
-  if (std::string refused = RefusedPlaylistEntry(media, second); !refused.empty()) {
-    refusals_.push_back(std::move(refused));
-    return;
-  }
-  view_.AddPlaylistItem(media, second);
+  if (refused_.Admit(media, second)) view_.AddPlaylistItem(media, second);
 }
 
 void MediaSelection::ReportRefusals() {
-  if (refusals_.empty()) return;
-  std::string text;
-  for (const std::string& refusal : refusals_) {
-    if (!text.empty()) text += "\n\n";
-    text += refusal;
-  }
-  refusals_.clear();
-  view_.ShowError(text);
+  if (const std::string text = refused_.TakeMessage(); !text.empty()) view_.ShowError(text);
 }
 
 void MediaSelection::OnDropFiles(const std::vector<std::string>& names, DropPoint point) {
@@ -72,11 +61,7 @@ void MediaSelection::OnDropFiles(const std::vector<std::string>& names, DropPoin
         if (!over_playlist) {
           view_.SetSubtitleText(name);
         } else if (const int row = view_.PlaylistRowAt(point); row >= 0) {
-          if (std::string refused = RefusedPlaylistEntry({}, name); !refused.empty()) {
-            refusals_.push_back(std::move(refused));
-          } else {
-            view_.SetItemSubtitle(row, name);
-          }
+          if (refused_.Admit({}, name)) view_.SetItemSubtitle(row, name);
         }
         break;
       case DroppedKind::kPlaylist:

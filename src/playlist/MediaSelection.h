@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PathRules.h"
+#include "Playlist.h"
 
 namespace orv {
 
@@ -78,7 +79,7 @@ class MediaSelection {
   void ReportRefusals();
 
   MediaSelectionView& view_;
-  std::vector<std::string> refusals_;
+  RefusedRows refused_;
 };
 
 }  // namespace orv

@@ -128,6 +128,23 @@ std::string RefusedPlaylistEntry(const std::string& media, const std::string& se
   return text;
 }
 
+bool RefusedRows::Admit(const std::string& media, const std::string& second) {
+  std::string refused = RefusedPlaylistEntry(media, second);
+  if (refused.empty()) return true;
+  refusals_.push_back(std::move(refused));
+  return false;
+}
+
+std::string RefusedRows::TakeMessage() {
+  std::string text;
+  for (const std::string& refusal : refusals_) {
+    if (!text.empty()) text += "\n\n";
+    text += refusal;
+  }
+  refusals_.clear();
+  return text;
+}
+
 void TListBoxSelection::Capture() {
   indices_.clear();
   for (int i = 0; i < list_.Count(); ++i) {

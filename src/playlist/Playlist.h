@@ -78,6 +78,19 @@ bool FitsPlaylistFile(std::string_view entry);
 // hold, or empty when the row may be added.
 std::string RefusedPlaylistEntry(const std::string& media, const std::string& second);
 
+// The rows of one action from outside (a drop, a dialog, a hand-off), checked one by one and
+// refused together: one message names every refused entry.
+class RefusedRows {
+ public:
+  // True when the row may be added; otherwise its refusal is kept for the message.
+  bool Admit(const std::string& media, const std::string& second);
+  // The refusals kept so far, in one message (empty when none), and none kept after.
+  std::string TakeMessage();
+
+ private:
+  std::vector<std::string> refusals_;
+};
+
 // A snapshot of which rows are selected, taken before rows move, so that a walk over the
 // rows tests the selection as it was, not as the walk changes it.
 class TListBoxSelection {

@@ -49,6 +49,19 @@ bool IsPlainFullPath(std::string_view path) {
   return true;
 }
 
+// Windows takes "/" for "\\" wherever a name is read.
+bool IsAnyDelimiter(char c, PathStyle style) {
+  return c == '/' || (style == PathStyle::kWindows && c == '\\');
+}
+
+bool IsDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "C:" of a name that begins with a drive letter; empty for any other.
+std::string_view DriveLetterPart(std::string_view path) {
+  return path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':' ? path.substr(0, 2)
+                                                                      : std::string_view();
+}
+
 bool SameName(std::string_view a, std::string_view b, PathStyle style) {
   return style == PathStyle::kWindows ? EqualsIgnoringCase(a, b) : a == b;
 }
@@ -160,6 +173,36 @@ std::string FullPath(std::string_view folder, std::string_view entry, PathStyle 
     result += delimiter;
   }
   return result;
+}
+
+std::string AnchoredPath(std::string_view folder, std::string_view name, PathStyle style) {
+  if (name.empty() || folder.empty()) return std::string(name);
+  if (IsAnyDelimiter(name.front(), style)) {
+    // Two delimiters: \\server\share, \\?\ and \\.\ on Windows; "//x" is "/x" on POSIX.
+    if (style == PathStyle::kPosix || (name.size() > 1 && IsAnyDelimiter(name[1], style))) {
+      return std::string(name);
+    }
+    return std::string(DrivePart(folder, style)) + std::string(name);
+  }
+  if (style == PathStyle::kWindows) {
+    if (const std::string_view drive = DriveLetterPart(name); !drive.empty()) {
+      const std::string_view rest = name.substr(drive.size());
+      if (!rest.empty() && IsAnyDelimiter(rest.front(), style)) return std::string(name);
+      // The folder may be written as a long path ("\\?\C:\x").
+      const std::string_view plain_folder =
+          folder.starts_with("\\\\?\\") ? folder.substr(4) : folder;
+      if (!EqualsIgnoringCase(DriveLetterPart(plain_folder), drive)) {
+        return std::string(drive) + PathDelimiter(style) + std::string(rest);
+      }
+      return IncludeTrailingDelimiter(folder, style) + std::string(rest);
+    }
+  }
+  // "./x" is "x"; ".//x" too.
+  while (name.size() >= 2 && name[0] == '.' && IsAnyDelimiter(name[1], style)) {
+    name.remove_prefix(1);
+    while (!name.empty() && IsAnyDelimiter(name.front(), style)) name.remove_prefix(1);
+  }
+  return IncludeTrailingDelimiter(folder, style) + std::string(name);
 }
 
 }  // namespace orv

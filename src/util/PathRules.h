@@ -42,4 +42,13 @@ std::string RelativeTo(std::string_view folder, std::string_view path,
 std::string FullPath(std::string_view folder, std::string_view entry,
                      PathStyle style = kNativePathStyle);
 
+// `name` made absolute against `folder` (the working folder) the way the system reads a name
+// there, with "." and ".." left for the system (a link on the way gives ".." its meaning);
+// only "./" in front is taken off. A name that is absolute already, and any name when
+// `folder` is empty, stays as it is. Windows: "/" counts as "\"; "C:\x", "\\server\share"
+// and "\\?\" names are absolute; "\x" hangs from the folder's drive; "C:x" counts from the
+// folder when that is on drive C, else from the root of C (a drive without a working folder).
+std::string AnchoredPath(std::string_view folder, std::string_view name,
+                         PathStyle style = kNativePathStyle);
+
 }  // namespace orv

@@ -30,6 +30,8 @@ using testing::TempFolder;
 using Strings = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::Plays;
 using testing::WaitFor;
 
@@ -219,6 +221,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {"/m/row.avi"},
                     false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The player runs in another folder than the one a relative name was given in, and a name
+// that is not absolute does not count as one on a local disk.
+class RelativeNameTest : public HandoffProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RelativeNameTest, PlaysTheFileOfTheFolderTheNameWasGivenIn) {
+  const bool handed_off = GetParam();
+  const std::string films = temp_.Path() + "films/";
+  const std::string clip = temp_.Write("films/clip.avi", "x");
+  temp_.Write("my program/orv.ini", "[Main]\r\nAutoStartCmdLine=1\r\n");
+  std::unique_ptr<Subprocess> running;
+  if (handed_off) {
+    running = StartRunning();
+    ASSERT_TRUE(running);
+    EXPECT_EQ(HandOff({"clip.avi"}, films), 0);
+  } else {
+    running = Start({"clip.avi", "-start"}, films);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Plays(log_, clip) == 1; })) << PlayerLog();
+  EXPECT_THAT(PlayerLog(), Not(HasSubstr("-cache")));
+  EXPECT_EQ(Close(*running).Value("Main", "LastFile"), clip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, RelativeNameTest, ::testing::Bool(),
+                         [](const auto& row) { return row.param ? "HandedOff" : "FirstStart"; });
 
 TEST_F(HandoffProgramTest, WithOneInstanceOffTheSecondStartRunsItsOwnWindow) {
   temp_.Write("my program/orv.ini", "[Main]\r\nOneInstanceOnly=0\r\n");

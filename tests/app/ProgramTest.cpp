@@ -145,6 +145,28 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpError{"UnreadablePlaylist", {"/m/b.avi"}, true, "/m/old.avi"}),
     [](const ::testing::TestParamInfo<StartUpError>& row) { return std::string(row.param.name); });
 
+// A session manager ends the program with one SIGTERM, whatever the start-up still had to
+// report: here the settings and the playlist, both links to a device that cannot be read.
+TEST_F(ProgramFolderTest, OneSignalEndsAStartUpWithTwoErrorsToReport) {
+  fs::create_symlink("/dev/null", program_ + "orv.ini");
+  fs::create_symlink("/dev/null", program_ + "playlist.mpl");
+  int error = 0;
+  auto program = Subprocess::Start({program_ + "orv", {"/m/b.avi"}, program_}, &error);
+  ASSERT_NE(program, nullptr) << error;
+  ASSERT_TRUE(CatchesSignal(program->id(), SIGTERM));
+  ::kill(static_cast<pid_t>(program->id()), SIGTERM);
+  const std::optional<int> code = program->Wait(15000);
+  if (!code) ::kill(static_cast<pid_t>(program->id()), SIGKILL);
+  ASSERT_TRUE(code.has_value()) << "the program waits on after one signal";
+  EXPECT_EQ(*code, 0);
+
+  // The orderly close saved the settings where they can be written, and left the links.
+  const IniFile saved(temp_.Path() + "profile/orv.ini");
+  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_TRUE(fs::is_symlink(program_ + "orv.ini"));
+  EXPECT_TRUE(fs::is_symlink(program_ + "playlist.mpl"));
+}
+
 TEST(ProgramWithAPlayerTest, ASignalClosesTheWindowWhileThePlayerLeavesItsQuestionsUnanswered) {
   TempFolder temp;
   const std::string program = temp.Path() + "program/";

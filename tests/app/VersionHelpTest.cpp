@@ -178,11 +178,11 @@ TEST_F(VersionHelpTest, ARunningCopyIsNotCalled) {
   const Finished file = StandardOutput({"./--version"});
   EXPECT_EQ(file.code, 0);
   EXPECT_EQ(file.output, "");
-  EXPECT_EQ(Close(*running).Value("Main", "LastFile"), temp_.Path() + "./--version");
+  EXPECT_EQ(Close(*running).Value("Main", "LastFile"), temp_.Path() + "--version");
 }
 
 // Only either switch alone is answered; any other command line starts the window as ever, the
-// first argument taken as the media file.
+// first name taken as the media file (made absolute) and the other switches taken out.
 struct NotAlone {
   const char* name;
   Strings arguments;
@@ -193,23 +193,25 @@ void PrintTo(const NotAlone& row, std::ostream* out) { *out << row.name; }
 
 class NotAloneTest : public VersionHelpTest, public ::testing::WithParamInterface<NotAlone> {};
 
-TEST_P(NotAloneTest, StartsTheWindowWithTheFirstArgumentAsTheFile) {
+TEST_P(NotAloneTest, StartsTheWindowWithTheFirstNameAsTheFile) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int error = 0;
   auto window = Subprocess::Start({program_ + "orv", GetParam().arguments, program_}, &error);
   ::unsetenv("QT_QPA_PLATFORM");
   ASSERT_NE(window, nullptr) << error;
   ASSERT_TRUE(testing::CatchesSignal(window->id(), SIGTERM));
-  EXPECT_EQ(Close(*window).Value("Main", "LastFile"), GetParam().last_file);
+  const std::string& last_file = GetParam().last_file;
+  EXPECT_EQ(Close(*window).Value("Main", "LastFile"),
+            last_file.starts_with("@") ? program_ + last_file.substr(1) : last_file);
 }
 
+// "@" stands for the folder the program was started in.
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, NotAloneTest,
-    ::testing::Values(NotAlone{"FileWithItsFolder", {"./--version"}, "./--version"},
-                      NotAlone{"VersionThenAFile", {"--version", "/m/a.avi"}, "--version"},
+    ::testing::Values(NotAlone{"FileWithItsFolder", {"./--version"}, "@--version"},
+                      NotAlone{"VersionThenAFile", {"--version", "/m/a.avi"}, "/m/a.avi"},
                       NotAlone{"AFileThenHelp", {"/m/a.avi", "--help"}, "/m/a.avi"},
-                      NotAlone{"OtherCase", {"--Help"}, "--Help"},
-                      NotAlone{"OneDash", {"-version"}, "-version"}),
+                      NotAlone{"OtherCase", {"--Help"}, ""}, NotAlone{"OneDash", {"-version"}, ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

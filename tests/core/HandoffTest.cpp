@@ -108,9 +108,15 @@ TEST(JoinCommandLineRefusalTest, RefusesWhatCannotComeBackUnchanged) {
 TEST(AnchorRelativePathsTest, MakesRelativeFilesAbsoluteAndLeavesTheRest) {
   EXPECT_EQ(AnchorRelativePaths({"orv", "a b.avi", "/m/c.avi", "-start", "/start", "dvd://1",
                                  "http://h/x", "sub/d.avi"},
-                                "/home/u"),
+                                "/home/u", PathStyle::kPosix),
             (Strings{"orv", "/home/u/a b.avi", "/m/c.avi", "-start", "/start", "dvd://1",
                      "http://h/x", "/home/u/sub/d.avi"}));
+  // A file opened from the desktop's file manager arrives with its drive.
+  EXPECT_EQ(AnchorRelativePaths({"C:\\Program Files\\orv.exe", "Z:\\media\\b.avi", "c.avi",
+                                 "\\\\srv\\share\\d.avi", "/start"},
+                                "C:\\work", PathStyle::kWindows),
+            (Strings{"C:\\Program Files\\orv.exe", "Z:\\media\\b.avi", "C:\\work\\c.avi",
+                     "\\\\srv\\share\\d.avi", "/start"}));
 }
 
 // Records what the receiver asks of the window, in order.

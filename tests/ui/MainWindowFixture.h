@@ -65,8 +65,11 @@ class MainWindowTest : public ::testing::Test {
   ~MainWindowTest() override { Languages().UnloadLanguage(); }
 
   TORVMainForm& Create(std::vector<std::string> arguments = {}) {
-    MainWindowEnvironment environment{
-        {program_, profile_}, true, &screen_saver_, player_, std::move(arguments)};
+    MainWindowEnvironment environment{{program_, profile_},
+                                      true,
+                                      &screen_saver_,
+                                      player_,
+                                      ReadStartArguments(arguments, temp_.Path())};
     environment.countdown = countdown_;
     environment.power_off = power_off_;
     environment.desktop = desktop_;

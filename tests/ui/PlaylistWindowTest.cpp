@@ -16,6 +16,7 @@
 #include "FileDialogSpec.h"
 #include "HistoryCombo.h"
 #include "IniFile.h"
+#include "MainUnitHandoff.h"
 #include "MainWindowFixture.h"
 #include "PlaylistFiles.h"
 #include "Translation.h"
@@ -126,6 +127,20 @@ TEST_F(PlaylistWindowTest, ANameWithALineBreakIsRefusedAndTheRowsStay) {
   const IniFile saved(program_ + "playlist.mpl");
   EXPECT_THAT(saved.ReadSection("Media files"), ElementsAre("0"));
   EXPECT_EQ(saved.Value("Media files", "0"), "/m/kept.avi");
+}
+
+// A second start hands its names over in one text; a line break inside a name survives that.
+TEST_F(PlaylistWindowTest, AHandedOverNameWithALineBreakIsRefusedAsADroppedOneIs) {
+  TORVMainForm& w = Create();
+  MainWindowHandoff view(w);
+  HandoffReceiver receiver(view);
+  receiver.Carry(HandoffReceiver::ReadRequest({"orv /m/nl\nx.avi /m/b.avi /m/c\r.avi", 0}));
+  EXPECT_THAT(MediaOf(w.playlist()), ElementsAre("/m/b.avi"));
+  ASSERT_EQ(messages_.size(), 1u);
+  for (const char* name : {"/m/nl\nx.avi", "/m/c\r.avi"}) {
+    EXPECT_TRUE(messages_[0].contains(QString::fromUtf8(name))) << messages_[0].toStdString();
+  }
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Orv - ")));
 }
 
 TEST_F(PlaylistWindowTest, DataThatIsNoPlaylistLeavesTheRows) {

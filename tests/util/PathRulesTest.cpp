@@ -107,5 +107,54 @@ TEST(FullPathTest, UndoesRelativeTo) {
   }
 }
 
+// The working folder as the system reports it: no trailing delimiter but at a root.
+TEST(AnchoredPathTest, ReadsANameAsTheSystemWouldInTheFolder) {
+  const struct {
+    PathStyle style;
+    const char* folder;
+    const char* name;
+    const char* anchored;
+  } cases[] = {
+      {kPosix, "/home/u", "clip.avi", "/home/u/clip.avi"},
+      {kPosix, "/home/u", "a b/c.avi", "/home/u/a b/c.avi"},
+      {kPosix, "/", "clip.avi", "/clip.avi"},
+      {kPosix, "/home/u", "/m/clip.avi", "/m/clip.avi"},
+      // ".." stays for the system: behind a link it is not the lexical parent.
+      {kPosix, "/home/u", "../clip.avi", "/home/u/../clip.avi"},
+      {kPosix, "/home/u", "./--version", "/home/u/--version"},
+      {kPosix, "/home/u", ".//./x.avi", "/home/u/x.avi"},
+      {kPosix, "/home/u", ".hidden.avi", "/home/u/.hidden.avi"},
+      {kPosix, "/home/u", "..avi", "/home/u/..avi"},
+      {kPosix, "/home/u", "C:\\x.avi", "/home/u/C:\\x.avi"},
+      {kPosix, "", "clip.avi", "clip.avi"},
+      {kPosix, "/home/u", "", ""},
+      {kWin, "C:\\work", "clip.avi", "C:\\work\\clip.avi"},
+      {kWin, "C:\\", "clip.avi", "C:\\clip.avi"},
+      {kWin, "C:\\work", "sub/clip.avi", "C:\\work\\sub/clip.avi"},
+      {kWin, "C:\\work", ".\\clip.avi", "C:\\work\\clip.avi"},
+      {kWin, "C:\\work", "Z:\\media\\b.avi", "Z:\\media\\b.avi"},
+      {kWin, "C:\\work", "z:/media/b.avi", "z:/media/b.avi"},
+      {kWin, "C:\\work", "\\\\server\\share\\b.avi", "\\\\server\\share\\b.avi"},
+      {kWin, "C:\\work", "//server/share/b.avi", "//server/share/b.avi"},
+      {kWin, "C:\\work", "\\\\?\\C:\\long\\b.avi", "\\\\?\\C:\\long\\b.avi"},
+      {kWin, "C:\\work", "\\\\.\\pipe\\x", "\\\\.\\pipe\\x"},
+      // Rooted: on the folder's drive or share.
+      {kWin, "C:\\work", "\\top\\b.avi", "C:\\top\\b.avi"},
+      {kWin, "C:\\work", "/top/b.avi", "C:/top/b.avi"},
+      {kWin, "\\\\server\\share\\dir", "\\top\\b.avi", "\\\\server\\share\\top\\b.avi"},
+      {kWin, "\\\\?\\C:\\work", "\\top\\b.avi", "\\\\?\\C:\\top\\b.avi"},
+      // Drive-relative: from the folder on its own drive, from the root on another.
+      {kWin, "C:\\work", "C:b.avi", "C:\\work\\b.avi"},
+      {kWin, "C:\\work", "c:sub\\b.avi", "C:\\work\\sub\\b.avi"},
+      {kWin, "\\\\?\\C:\\work", "C:b.avi", "\\\\?\\C:\\work\\b.avi"},
+      {kWin, "C:\\work", "D:b.avi", "D:\\b.avi"},
+      {kWin, "\\\\server\\share", "D:b.avi", "D:\\b.avi"},
+      {kWin, "C:\\work", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AnchoredPath(c.folder, c.name, c.style), c.anchored) << c.folder << " " << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace orv
