@@ -41,9 +41,13 @@ void MainWindowHandoff::SetMediaFile(const std::string& path) {
 }
 
 void MainWindowHandoff::ReplacePlaylist(const std::vector<std::string>& files) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.reserve(files.size());
+  for (const std::string& file : files) rows.emplace_back(file, "");
+  // One change of the view for all rows: one per row makes a long list take minutes.
   window_.EditPlaylist([&] {
     window_.playlist_.ClearPlaylist();
-    for (const std::string& file : files) window_.playlist_.AddPlaylistItem(file, "");
+    window_.playlist_.AddPlaylistItems(rows);
   });
 }
 
