@@ -297,10 +297,10 @@ TEST_F(HandoffProgramTest, FiftyThousandNamesAreHandedOverWhole) {
 // each hand-off: every start hands over and ends, each file arrives exactly once, and the
 // running copy shows no box. Its window is on a display of its own, where a box would show.
 TEST_F(HandoffProgramTest, TwoHundredStartsAtOnceAllHandOverToABusyCopy) {
+  // Rows that play: one file that exists, many times.
+  const std::string row = temp_.Write("row.avi", "x");
   std::string playlist = "[Media files]\r\n";
-  for (int i = 0; i < 20000; ++i) {
-    playlist += std::to_string(i) + "=/m/row " + std::to_string(i) + ".avi\r\n";
-  }
+  for (int i = 0; i < 20000; ++i) playlist += std::to_string(i) + "=" + row + "\r\n";
   temp_.Write("my program/playlist.mpl", playlist);
   temp_.Write("my program/orv.ini", "[Main]\r\nAutoStartCmdLine=1\r\nPlaylist=1\r\n");
   const std::string display_file = temp_.File("display");
@@ -308,7 +308,7 @@ TEST_F(HandoffProgramTest, TwoHundredStartsAtOnceAllHandOverToABusyCopy) {
   int error = 0;
   auto server = Subprocess::Start(
       {"/usr/bin/xvfb-run",
-       {"-a", "-s", "-screen 0 1024x768x24", "/bin/sh", "-c",
+       {"-a", "-s", "-screen 0 1024x768x24 -ac", "/bin/sh", "-c",
         "echo \"$DISPLAY\" > \"$1\"; echo $$ > \"$2\"; QT_QPA_PLATFORM=xcb exec \"$0\"",
         program_ + "orv", display_file, pid_file},
        program_},
