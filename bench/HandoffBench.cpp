@@ -1,6 +1,10 @@
 // The second start that hands one file to a running copy, from exec to exit, beside starting
 // /bin/true in the same run; and the time the running window takes to take the file once the
-// message is out. Medians of alternating rounds. Usage: handoff_bench ORV [ROUNDS]
+// message is out. Medians of alternating rounds. Then under pressure: one start handing over
+// 50,000 names (beside /bin/true with the same names), and 200 starts at once against a copy
+// showing a 20,000-row playlist with auto-start on; for both, the running copy's longest
+// event-loop turn meanwhile, seen as the slowest answer to a query asked over and over.
+// Usage: handoff_bench ORV [ROUNDS]
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,11 +15,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,6 +108,175 @@ double TimeTake(const std::string& folder, const std::string& file) {
   return ms;
 }
 
+// Asks `socket_path` the query over and over until `stop`; the slowest answer, in ms. Each
+// answer waits for the turn of the event loop under way, so the slowest is the longest turn.
+class TurnProbe {
+ public:
+  explicit TurnProbe(std::string socket_path)
+      : thread_([this, path = std::move(socket_path)] {
+          while (!stop_) {
+            const auto start = Clock::now();
+            const int fd = Connect(path);
+            if (fd >= 0 && Ask(fd, orv::WM_INSTANCE_QUERY) >= 0) {
+              longest_ = std::max(longest_.load(), Ms(Clock::now() - start));
+            }
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+        }) {}
+  double Stop() {
+    stop_ = true;
+    thread_.join();
+    return longest_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<double> longest_{0};
+  std::thread thread_;
+};
+
+bool WaitForAnswer(const std::string& socket_path) {
+  for (int i = 0; i < 3000; ++i) {
+    const int fd = Connect(socket_path);
+    const bool ready = fd >= 0 && Ask(fd, orv::WM_INSTANCE_QUERY) == 1;
+    if (fd >= 0) ::close(fd);
+    if (ready) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The time `pid` is seen to use the processor stays the same for a second: it is done.
+void WaitUntilIdle(pid_t pid) {
+  const auto ticks = [pid] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long sum = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i >= 14) sum += std::stoll(field);
+    }
+    return sum;
+  };
+  long long last = -1;
+  for (int i = 0; i < 120; ++i) {
+    const long long now = ticks();
+    if (now == last) return;
+    last = now;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+}
+
+// A program folder of its own for a running copy, with a player that only waits.
+std::string ProgramFolderIn(const std::string& root, const std::string& orv) {
+  const std::string folder = root + "/";
+  fs::create_directories(folder);
+  fs::copy_file(orv, folder + "orv");
+  fs::create_symlink(fs::absolute(orv).parent_path() / "liborvane.so", folder + "liborvane.so");
+  std::ofstream(folder + "mplayer") << "#!/bin/sh\nexec sleep 30\n";
+  fs::permissions(folder + "mplayer", fs::perms::owner_all);
+  return folder;
+}
+
+// One start handing over 50,000 relative names from a deep folder, exec to exit, beside
+// /bin/true with the same names; and the running copy's longest turn while it takes them.
+void FiftyThousandNames(const std::string& root, const std::string& orv, int rounds) {
+  const std::string program = ProgramFolderIn(root + "/many", orv);
+  std::string folder = root + "/many/names";
+  for (int i = 0; i < 4; ++i) folder += "/a folder with a long name " + std::to_string(i);
+  fs::create_directories(folder);
+  std::vector<std::string> arguments{program + "orv"};
+  for (int i = 0; i < 50000; ++i) arguments.push_back("film " + std::to_string(i) + ".avi");
+  std::vector<std::string> truth = arguments;
+  truth.front() = "/bin/true";
+  const std::string socket_path = root + "/run/orvane/" + orv::kHandoffSocketName;
+  const pid_t running = Spawn({program + "orv"});
+  const bool ready = WaitForAnswer(socket_path);
+  std::vector<double> handoff, reference, turn;
+  const fs::path here = fs::current_path();
+  fs::current_path(folder);
+  for (int i = 0; ready && i < rounds; ++i) {
+    TurnProbe probe(socket_path);
+    handoff.push_back(TimeRun(arguments));
+    WaitUntilIdle(running);
+    turn.push_back(probe.Stop());
+    reference.push_back(TimeRun(truth));
+  }
+  fs::current_path(here);
+  ::kill(running, SIGTERM);
+  ::waitpid(running, nullptr, 0);
+  if (handoff.empty() || *std::min_element(handoff.begin(), handoff.end()) < 0) {
+    std::printf("50,000 names: hand-off failed\n");
+    return;
+  }
+  std::printf(
+      "50,000 names handed over, exec to exit: orv %.1f ms, /bin/true with the same names "
+      "%.1f ms (ratio %.1fx; goal: under 1000 ms)\n",
+      Median(handoff), Median(reference), Median(handoff) / Median(reference));
+  std::printf(
+      "running copy's longest event-loop turn while it takes them: median %.1f ms, worst %.1f "
+      "ms of %zu rounds (goal: under 100 ms)\n",
+      Median(turn), *std::max_element(turn.begin(), turn.end()), turn.size());
+}
+
+// 200 starts at once, each with one file, against a copy that shows a 20,000-row playlist
+// and starts playing after each hand-off.
+void TwoHundredAtOnce(const std::string& root, const std::string& orv, int rounds) {
+  const std::string program = ProgramFolderIn(root + "/crowd", orv);
+  {
+    std::ofstream list(program + "playlist.mpl", std::ios::binary);
+    list << "[Media files]\r\n";
+    for (int i = 0; i < 20000; ++i) list << i << "=/m/row " << i << ".avi\r\n";
+  }
+  std::ofstream(program + "orv.ini", std::ios::binary)
+      << "[Main]\r\nAutoStartCmdLine=1\r\nPlaylist=1\r\n";
+  const std::string socket_path = root + "/run/orvane/" + orv::kHandoffSocketName;
+  const pid_t running = Spawn({program + "orv"});
+  const bool ready = WaitForAnswer(socket_path);
+  std::vector<double> wall, turn;
+  std::vector<int> handed;
+  for (int round = 0; ready && round < rounds; ++round) {
+    TurnProbe probe(socket_path);
+    const auto start = Clock::now();
+    std::vector<pid_t> starts;
+    for (int i = 0; i < 200; ++i) {
+      starts.push_back(Spawn({program + "orv", "/m/handed " + std::to_string(i) + ".avi"}));
+    }
+    int ok = 0;
+    for (const pid_t pid : starts) {
+      int status = 0;
+      // A start that opened a window of its own would not end: it is ended after a while.
+      for (int waited = 0; waited < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+      }
+      ok += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+    }
+    wall.push_back(Ms(Clock::now() - start));
+    handed.push_back(ok);
+    WaitUntilIdle(running);
+    turn.push_back(probe.Stop());
+  }
+  ::kill(running, SIGTERM);
+  ::waitpid(running, nullptr, 0);
+  if (handed.empty()) {
+    std::printf("200 at once: the running copy never answered\n");
+    return;
+  }
+  std::printf(
+      "200 starts at once against a 20,000-row playlist with auto-start: handed over %d, %d, "
+      "... of 200 (fewest %d; goal: 200), all ended after %.0f ms (median)\n",
+      handed[0], handed.size() > 1 ? handed[1] : handed[0],
+      *std::min_element(handed.begin(), handed.end()), Median(wall));
+  std::printf("running copy's longest event-loop turn meanwhile: median %.1f ms, worst %.1f ms\n",
+              Median(turn), *std::max_element(turn.begin(), turn.end()));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -137,11 +313,11 @@ int main(int argc, char* argv[]) {
   }
   ::kill(running, SIGTERM);
   ::waitpid(running, nullptr, 0);
-  fs::remove_all(root);
   const auto failed = [](const std::vector<double>& v) {
     return v.empty() || std::any_of(v.begin(), v.end(), [](double x) { return x < 0; });
   };
   if (!ready || failed(handoff) || failed(truth) || failed(take)) {
+    fs::remove_all(root);
     std::printf("hand-off failed\n");
     return 1;
   }
@@ -152,5 +328,8 @@ int main(int argc, char* argv[]) {
       "(ratio %.1fx; goal: orv at most 15 ms)\n",
       h, t, h / t);
   std::printf("running window takes the file after the message: %.2f ms\n", Median(take));
+  FiftyThousandNames(root, argv[1], std::max(1, rounds / 6));
+  TwoHundredAtOnce(root, argv[1], std::max(1, rounds / 10));
+  fs::remove_all(root);
   return 0;
 }

@@ -7,6 +7,8 @@
 #endif
 #include <QTimer>
 
+#include <cerrno>
+
 namespace orv {
 // Calls `ready` whenever `handle` has something.
 HandoffServer::Notifier* HandoffServer::Watch(HandoffHandle handle, std::function<void()> ready) {
@@ -23,6 +25,10 @@ HandoffServer::HandoffServer(std::unique_ptr<HandoffListener> listener, HandoffV
                              QObject* parent)
     : QObject(parent), listener_(std::move(listener)), receiver_(view) {
   notifier_ = Watch(listener_->handle(), [this] { AcceptPeers(); });
+  carry_timer_ = new QTimer(this);
+  carry_timer_->setSingleShot(true);
+  carry_timer_->setInterval(0);
+  connect(carry_timer_, &QTimer::timeout, this, [this] { CarryNext(); });
 }
 
 HandoffServer::~HandoffServer() {
@@ -33,21 +39,23 @@ HandoffServer::~HandoffServer() {
 }
 
 void HandoffServer::AcceptPeers() {
-  while (std::unique_ptr<HandoffConnection> accepted = listener_->Accept()) {
-    // Dropping a sender closes its channel: it sees the end and starts on its own.
-    if (peers_.size() >= kMostPeers) continue;
+  while (peers_.size() < kMostPeers) {
+    std::unique_ptr<HandoffConnection> accepted = listener_->Accept();
+    if (!accepted) return;
     const int id = next_peer_++;
     Peer& peer = peers_[id];
     peer.connection = std::move(accepted);
     peer.notifier = Watch(peer.connection->handle(), [this, id] { ReadPeer(id); });
     peer.timer = new QTimer(peer.notifier);
     peer.timer->setSingleShot(true);
-    connect(peer.timer, &QTimer::timeout, this, [this, id] { ClosePeer(id); });
+    connect(peer.timer, &QTimer::timeout, this, [this, id] { ClosePeer(id, /*gone=*/true); });
     peer.timer->start(kPeerTimeoutMs);
   }
+  // The others wait in the system's queue until a place is free.
+  notifier_->setEnabled(false);
 }
 
-void HandoffServer::ClosePeer(int id) {
+void HandoffServer::ClosePeer(int id, bool gone) {
   const auto found = peers_.find(id);
   if (found == peers_.end()) return;
   // Closed from inside its own signal, so the watcher goes once control is back in the loop;
@@ -56,6 +64,19 @@ void HandoffServer::ClosePeer(int id) {
   found->second.timer->stop();
   found->second.notifier->deleteLater();
   peers_.erase(found);
+  notifier_->setEnabled(true);
+  // A sender killed after writing its block never removes it.
+  if (gone) RemoveStaleHandoffBlocks(listener_->folder());
+}
+
+void HandoffServer::CarryNext() {
+  if (carrying_ || taken_.empty()) return;
+  const HandoffReceiver::Request request = std::move(taken_.front());
+  taken_.pop_front();
+  carrying_ = true;
+  receiver_.Carry(request);
+  carrying_ = false;
+  if (!taken_.empty()) carry_timer_->start();
 }
 
 void HandoffServer::ReadPeer(int id) {
@@ -65,7 +86,7 @@ void HandoffServer::ReadPeer(int id) {
   const long got = peer.connection->Receive(peer.bytes + peer.got, sizeof peer.bytes - peer.got);
   if (got == 0) return;
   if (got < 0) {
-    ClosePeer(id);
+    ClosePeer(id, /*gone=*/true);
     return;
   }
   peer.got += static_cast<size_t>(got);
@@ -77,19 +98,22 @@ void HandoffServer::ReadPeer(int id) {
     return;
   }
   if (code != WM_INSTANCE_COMMANDLINE) {
-    ClosePeer(id);
+    ClosePeer(id, /*gone=*/false);
     return;
   }
   int error = 0;
   std::optional<std::string> text =
-      ReadHandoffBlock(listener_->folder(), peer.connection->sender(), &error);
-  const HandoffReceiver::Request request =
+      TakeHandoffBlock(listener_->folder(), peer.connection->sender(), &error);
+  HandoffReceiver::Request request =
       HandoffReceiver::ReadRequest(HandoffBlock{std::move(text), error});
   // The sender is done with us once it has the answer; the window may open dialogs after
   // this, and none of them keeps the sender waiting.
   peer.connection->Answer(static_cast<unsigned char>(request.answer));
-  ClosePeer(id);
-  receiver_.Carry(request);
+  ClosePeer(id, /*gone=*/false);
+  // A block its sender withdrew (its time was up) is the sender's to open: nothing to show.
+  if (request.answer == 0 && error == ENOENT) return;
+  taken_.push_back(std::move(request));
+  carry_timer_->start();
 }
 
 }  // namespace orv

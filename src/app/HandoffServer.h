@@ -1,10 +1,14 @@
 // The running copy's end of the hand-off: it answers senders on the window's thread without
 // ever waiting on one. Each sender gets a few seconds to say its four-byte message; reads
-// are bounded, and a sender that says anything else is dropped.
+// are bounded, and a sender that says anything else is dropped. A sender is answered as soon
+// as its block is taken; the window acts on the taken command lines afterwards, one per turn
+// of the event loop and in the order they came, so that many senders at once are all
+// answered in time and none waits behind the window's work.
 #pragma once
 
 #include <QObject>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,9 +31,10 @@ class HandoffServer : public QObject {
                 QObject* parent = nullptr);
   ~HandoffServer() override;
 
-  // How long a sender may take to say its message, and how many are heard at once.
+  // How long a sender may take to say its message, and how many are heard at once; further
+  // ones wait in the system's queue until a place is free.
   static constexpr int kPeerTimeoutMs = 10000;
-  static constexpr size_t kMostPeers = 16;
+  static constexpr size_t kMostPeers = 256;
 
  private:
 #ifdef _WIN32
@@ -47,13 +52,20 @@ class HandoffServer : public QObject {
   Notifier* Watch(HandoffHandle handle, std::function<void()> ready);
   void AcceptPeers();
   void ReadPeer(int id);
-  void ClosePeer(int id);
+  // `gone`: the sender went or fell silent before it was served.
+  void ClosePeer(int id, bool gone);
+  // Acts on the oldest taken command line, unless the window is still acting on one (a
+  // dialog it opened runs the event loop).
+  void CarryNext();
 
   std::unique_ptr<HandoffListener> listener_;
   HandoffReceiver receiver_;
   Notifier* notifier_ = nullptr;
   std::map<int, Peer> peers_;
   int next_peer_ = 0;
+  std::deque<HandoffReceiver::Request> taken_;
+  QTimer* carry_timer_ = nullptr;
+  bool carrying_ = false;
 };
 
 }  // namespace orv

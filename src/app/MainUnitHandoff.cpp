@@ -43,11 +43,15 @@ void MainWindowHandoff::SetMediaFile(const std::string& path) {
 void MainWindowHandoff::ReplacePlaylist(const std::vector<std::string>& files) {
   // Refused as rows dropped or chosen are: a playlist file could not hold them.
   RefusedRows refused;
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.reserve(files.size());
+  for (const std::string& file : files) {
+    if (refused.Admit(file, "")) rows.emplace_back(file, "");
+  }
+  // One change of the view for all rows: one per row makes a long list take minutes.
   window_.EditPlaylist([&] {
     window_.playlist_.ClearPlaylist();
-    for (const std::string& file : files) {
-      if (refused.Admit(file, "")) window_.playlist_.AddPlaylistItem(file, "");
-    }
+    window_.playlist_.AddPlaylistItems(rows);
   });
   if (const std::string text = refused.TakeMessage(); !text.empty()) ShowErrorBox(text);
 }

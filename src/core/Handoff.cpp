@@ -22,19 +22,14 @@ void Trim(std::string_view& text) {
 std::vector<std::string> SplitCommandLine(std::string_view text) {
   std::vector<std::string> list;
   Trim(text);
+  // Each step only moves the view's start forward, so a long text is read once.
   while (!text.empty()) {
-    std::string rest;
-    std::string token;
-    if (text.front() == '"') {
-      rest = std::string(text.substr(1));
-      token = CutToken(rest, '"');
-    } else {
-      rest = std::string(text);
-      token = CutToken(rest, ' ');
-    }
-    if (!token.empty()) list.push_back(std::move(token));
-    // The rest is short-lived: its length only shrinks, so a view of the original is kept.
-    text = text.substr(text.size() - rest.size());
+    const bool quoted = text.front() == '"';
+    if (quoted) text.remove_prefix(1);
+    const size_t end = text.find(quoted ? '"' : ' ');
+    const std::string_view token = text.substr(0, end);
+    if (!token.empty()) list.emplace_back(token);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     Trim(text);
   }
   return list;

@@ -7,8 +7,10 @@
 namespace orv {
 
 // A folder only this user can use (mode 0700, owned by the user, not a link):
-// $XDG_RUNTIME_DIR/orvane/, else $TMPDIR/orvane-<uid>/ or /tmp/orvane-<uid>/.
-// With a trailing '/'; nullopt when no such folder can be made safely.
+// $XDG_RUNTIME_DIR/orvane/, else $TMPDIR/orvane-<uid>/ or /tmp/orvane-<uid>/ (a link or file
+// of this user there is replaced), else, when another user holds that name,
+// $XDG_CACHE_HOME/orvane/run/ or ~/.cache/orvane/run/. With a trailing '/'; nullopt when no
+// such folder can be made safely, which is said once on the standard error.
 std::optional<std::string> PrivateTempFolder();
 
 // True when the path lies on a local disk or in memory (ext4, xfs, btrfs, tmpfs, ...), and

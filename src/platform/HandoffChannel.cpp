@@ -1,9 +1,31 @@
 #include "HandoffChannel.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
 namespace orv {
 
+namespace {
+constexpr std::string_view kBlockPrefix = "orv-ipc-";
+}  // namespace
+
 std::string HandoffBlockName(HandoffProcessId sender) {
-  return "orv-ipc-" + std::to_string(sender);
+  return std::string(kBlockPrefix) + std::to_string(sender);
+}
+
+std::optional<HandoffProcessId> HandoffBlockSender(const std::string& name) {
+  const size_t digits = name.size() - std::min(name.size(), kBlockPrefix.size());
+  if (!name.starts_with(kBlockPrefix) || digits == 0 || digits > 10) return std::nullopt;
+  uint64_t pid = 0;
+  for (size_t i = kBlockPrefix.size(); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return std::nullopt;
+    pid = pid * 10 + static_cast<uint64_t>(name[i] - '0');
+  }
+  if (pid > UINT32_MAX || HandoffBlockName(static_cast<HandoffProcessId>(pid)) != name) {
+    return std::nullopt;  // leading zeros name no block
+  }
+  return static_cast<HandoffProcessId>(pid);
 }
 
 void EncodeHandoffMessage(uint32_t code, unsigned char (&bytes)[4]) {

@@ -3,7 +3,12 @@
 // socket in the user's private folder; Windows: a named pipe of this user, named after that
 // folder); the sender says the two messages there and gets one-byte answers. The command line
 // waits in a block file in the private folder, named after the sender's process, from before
-// its message until after the answer.
+// its message until the running copy takes it.
+//
+// Whoever removes the block decides where the files go: the running copy removes it once it
+// has read it whole (the files are its), and a sender whose time is up removes it itself (the
+// files stay with the sender). Only one of the two can succeed, so a hand-off never opens the
+// files in both copies, however late an answer comes.
 #pragma once
 
 #include <chrono>
@@ -42,8 +47,9 @@ struct HandoffMessages {
 
 // Asks the copy listening for `folder` (a private folder of this user, with a trailing
 // delimiter) whether it takes hand-offs and, if so, gives it `command_line`. Waits for each
-// answer until `limit` has passed since the call; a copy that does not answer in time counts
-// as refusing. Only a channel of this user whose listener runs as this user is used.
+// answer until `limit` has passed since the call, also for a listener whose queue is full; a
+// copy that does not answer in time counts as refusing, unless it has taken the block by
+// then. Only a channel of this user whose listener runs as this user is used.
 HandoffResult HandOffCommandLine(const std::string& folder, const std::string& command_line,
                                  HandoffMessages messages, std::chrono::milliseconds limit);
 
@@ -71,7 +77,8 @@ class HandoffConnection {
 };
 
 // The running copy's listening end. One left by a copy that ended is replaced; one that a
-// live copy listens on stays that copy's.
+// live copy listens on stays that copy's. Opening it also removes the blocks of senders that
+// no longer run.
 class HandoffListener {
  public:
   struct Native;
@@ -95,11 +102,20 @@ class HandoffListener {
   std::unique_ptr<Native> native_;
 };
 
-// The text the sender `pid` left in `folder`, up to its first zero byte; nullopt with an
-// error number of the C library in `error` when the block is missing, not a plain file of
-// this user, or larger than any command line.
-std::optional<std::string> ReadHandoffBlock(const std::string& folder, HandoffProcessId pid,
+// Takes the block the sender `pid` left in `folder`: reads it whole and removes it, which
+// tells the sender that its files are taken. The text up to its first zero byte; nullopt with
+// an error number of the C library in `error` when the block is missing (ENOENT: the sender
+// withdrew it, also between the reading and the removing), not a plain file of this user, or
+// larger than any command line. A block that could not be read is left to its sender.
+std::optional<std::string> TakeHandoffBlock(const std::string& folder, HandoffProcessId pid,
                                             int* error);
+
+// Removes from `folder` every block whose sender no longer runs (one killed before it could
+// remove its own).
+void RemoveStaleHandoffBlocks(const std::string& folder);
+
+// The sender a block's file name stands for; nullopt for any other name.
+std::optional<HandoffProcessId> HandoffBlockSender(const std::string& name);
 
 // A message on the channel: its code as four bytes, lowest first.
 void EncodeHandoffMessage(uint32_t code, unsigned char (&bytes)[4]);

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -86,7 +87,7 @@ class HandoffProgramTest : public ::testing::Test {
   }
   ~HandoffProgramTest() override {
     for (const char* name :
-         {"XDG_RUNTIME_DIR", "TMPDIR", "FAKE_PLAYER_LOG", "FAKE_PLAYER_SCRIPT"}) {
+         {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "TMPDIR", "FAKE_PLAYER_LOG", "FAKE_PLAYER_SCRIPT"}) {
       ::unsetenv(name);
     }
   }
@@ -292,6 +293,83 @@ TEST_F(HandoffProgramTest, SecondStartsAtTheSameMomentAllDeliver) {
   EXPECT_THAT(PlaylistRows(), ::testing::UnorderedElementsAreArray(files));
 }
 
+// Tens of thousands of relative names from a deep folder: the second start hands them all
+// over and ends, and the running copy takes each exactly once, in order.
+TEST_F(HandoffProgramTest, FiftyThousandNamesAreHandedOverWhole) {
+  std::string folder = temp_.Path();
+  for (int i = 0; i < 4; ++i)
+    folder += "a folder with a long name to make each path longer " + std::to_string(i) + "/";
+  fs::create_directories(folder);
+  Strings names;
+  Strings rows;
+  for (int i = 0; i < 50000; ++i) {
+    names.push_back("film " + std::to_string(i) + ".avi");
+    rows.push_back(folder + names.back());
+  }
+  auto running = StartRunning();
+  ASSERT_TRUE(running);
+  auto second = Start(names, folder);
+  // Generous: what counts is that it ends, handed off, rather than opening a window.
+  const std::optional<int> code = second->Wait(120000);
+  ASSERT_EQ(code, 0);
+  const IniFile saved = Close(*running);
+  EXPECT_EQ(saved.Value("Main", "LastFile"), rows.front());
+  EXPECT_EQ(saved.Value("Main", "Playlist"), "1");
+  const Strings taken = PlaylistRows();
+  EXPECT_EQ(taken.size(), rows.size());
+  EXPECT_TRUE(taken == rows);  // not printed: fifty thousand rows
+}
+
+// Many starts at once against a copy busy with a long playlist that it starts playing after
+// each hand-off: every start hands over and ends, each file arrives exactly once, and the
+// running copy shows no box. Its window is on a display of its own, where a box would show.
+TEST_F(HandoffProgramTest, TwoHundredStartsAtOnceAllHandOverToABusyCopy) {
+  // Rows that play: one file that exists, many times.
+  const std::string row = temp_.Write("row.avi", "x");
+  std::string playlist = "[Media files]\r\n";
+  for (int i = 0; i < 20000; ++i) playlist += std::to_string(i) + "=" + row + "\r\n";
+  temp_.Write("my program/playlist.mpl", playlist);
+  temp_.Write("my program/orv.ini", "[Main]\r\nAutoStartCmdLine=1\r\nPlaylist=1\r\n");
+  const std::string display_file = temp_.File("display");
+  const std::string pid_file = temp_.File("pid");
+  int error = 0;
+  auto server = Subprocess::Start(
+      {"/usr/bin/xvfb-run",
+       {"-a", "-s", "-screen 0 1024x768x24 -ac", "/bin/sh", "-c",
+        "echo \"$DISPLAY\" > \"$1\"; echo $$ > \"$2\"; QT_QPA_PLATFORM=xcb exec \"$0\"",
+        program_ + "orv", display_file, pid_file},
+       program_},
+      &error);
+  ASSERT_NE(server, nullptr) << error;
+  ASSERT_TRUE(WaitFor([&] { return Answers(); }, 60000));
+  const pid_t running = std::stoi(TempFolder::Read(pid_file));
+  std::string display = TempFolder::Read(display_file);
+  display.erase(display.find_last_not_of("\n") + 1);
+
+  std::vector<std::unique_ptr<Subprocess>> starts;
+  Strings files;
+  for (int i = 0; i < 200; ++i) {
+    files.push_back("/m/handed " + std::to_string(i) + ".avi");
+    temp_.Write("lists/" + std::to_string(i) + ".m3u", files.back() + "\r\n");
+  }
+  for (int i = 0; i < 200; ++i)
+    starts.push_back(Start({temp_.File("lists/" + std::to_string(i) + ".m3u")}));
+  int handed_off = 0;
+  for (auto& start : starts) handed_off += start->Wait(120000) == 0 ? 1 : 0;
+  EXPECT_EQ(handed_off, 200);
+  ASSERT_TRUE(testing::WaitUntilSettled(running));
+
+  // "Orv - " begins the title of every box of the program's own.
+  const std::string boxes = "DISPLAY=" + display + " xdotool search --name '^Orv - ' >/dev/null";
+  EXPECT_NE(std::system(boxes.c_str()), 0) << "a box is open";
+  ::kill(running, SIGTERM);
+  EXPECT_EQ(server->Wait(30000), 0);
+  Strings taken = PlaylistRows();
+  ASSERT_EQ(taken.size(), 20200u);
+  taken.erase(taken.begin(), taken.begin() + 20000);
+  EXPECT_THAT(taken, ::testing::UnorderedElementsAreArray(files));
+}
+
 TEST_F(HandoffProgramTest, ASocketLeftByAKilledCopyIsReplacedByTheNextStart) {
   auto killed = StartRunning();
   ::kill(static_cast<pid_t>(killed->id()), SIGKILL);
@@ -319,6 +397,26 @@ TEST_F(HandoffProgramTest, AStoppedCopyDoesNotHoldTheNextStartBeyondTheLimit) {
   EXPECT_GE(Clock::now() - started, std::chrono::seconds(3));
   EXPECT_EQ(Close(*next).Value("Main", "LastFile"), "/m/a.avi");
   ::kill(static_cast<pid_t>(stopped->id()), SIGCONT);
+}
+
+// Without a runtime folder, another user who made the shared temporary folder's name first
+// does not switch the single instance off: the copies meet in the user's cache folder.
+TEST_F(HandoffProgramTest, AnotherUsersTemporaryFolderDoesNotStopTheHandOff) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const std::string taken = temp_.Path() + "tmp/orvane-" + std::to_string(::getuid());
+  fs::create_directories(taken);
+  ::chmod(taken.c_str(), 0777);
+  ASSERT_EQ(::chown(taken.c_str(), kNobody, kNobody), 0);
+  ::setenv("XDG_CACHE_HOME", (temp_.Path() + "cache").c_str(), 1);
+  socket_ = temp_.Path() + "cache/orvane/run/orv.socket";
+
+  auto running = StartRunning();
+  ASSERT_TRUE(running);
+  ASSERT_TRUE(Answers());
+  EXPECT_EQ(HandOff({"/m/a.avi"}), 0);
+  EXPECT_EQ(Close(*running).Value("Main", "LastFile"), "/m/a.avi");
+  EXPECT_TRUE(fs::is_empty(taken));
 }
 
 // What another user could leave where the program looks: a socket there, or the folder.

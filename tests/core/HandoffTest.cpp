@@ -1,6 +1,10 @@
 #include "Handoff.h"
 
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -81,6 +85,25 @@ TEST(HandoffSplitTest, AnUnquotedProgramPathWithABlankLeavesItsSecondHalfAsTheFi
   EXPECT_EQ(DropSwitches(SplitCommandLine("C:\\Program Files\\orv.exe /start a.avi"),
                          PathStyle::kWindows),
             (Strings{"Files\\orv.exe", "a.avi"}));
+}
+
+// A hand-off of many names: each token must not cost a copy of the whole rest, or a long
+// line takes minutes (hours for this one) where it should take milliseconds.
+TEST(HandoffSplitTest, TwoHundredThousandNamesComeBackWholeWithoutHanging) {
+  Strings arguments{"orv"};
+  for (int i = 0; i < 200000; ++i) {
+    arguments.push_back("/home/user/a folder with a long name/film " + std::to_string(i) + ".avi");
+  }
+  auto done = std::make_shared<std::promise<bool>>();
+  std::future<bool> result = done->get_future();
+  std::thread([arguments, done] {
+    const std::optional<std::string> text = JoinCommandLine(arguments);
+    done->set_value(text && SplitCommandLine(*text) == arguments);
+  }).detach();
+  // Far beyond what one pass takes on the busiest machine.
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+      << "still splitting after a minute";
+  EXPECT_TRUE(result.get());
 }
 
 class JoinCommandLineTest : public ::testing::TestWithParam<Strings> {};

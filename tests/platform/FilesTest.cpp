@@ -13,6 +13,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -205,32 +208,38 @@ TEST_F(PrivateTempFolderTest, RefusesAFileOrALinkInItsPlace) {
 class PrivateTempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) saved_runtime_ = runtime;
-    ::unsetenv("XDG_RUNTIME_DIR");
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+      ::unsetenv(name);
+    }
     ::setenv("TMPDIR", root_.Path().c_str(), 1);
   }
   void TearDown() override {
-    ::unsetenv("TMPDIR");
-    if (!saved_runtime_.empty()) ::setenv("XDG_RUNTIME_DIR", saved_runtime_.c_str(), 1);
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR"}) {
+      ::unsetenv(name);
+    }
+    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
   }
   std::string Expected() const {
     return root_.Path() + "orvane-" + std::to_string(::getuid()) + "/";
   }
+  std::string Shared() const { return Expected().substr(0, Expected().size() - 1); }
+  static mode_t Mode(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+  }
 
   TempFolder root_;
-  std::string saved_runtime_;
+  std::vector<std::pair<std::string, std::string>> saved_;
 };
 
 TEST_F(PrivateTempFolderTest, MakesAFolderOnlyThisUserCanEnter) {
   EXPECT_EQ(PrivateTempFolder(), Expected());
-  struct stat st {};
-  ASSERT_EQ(::stat(Expected().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(Mode(Expected()) & 0777, 0700u);
 
   ::chmod(Expected().c_str(), 0777);  // someone opened it up: closed again
   EXPECT_EQ(PrivateTempFolder(), Expected());
-  ASSERT_EQ(::stat(Expected().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(Mode(Expected()) & 0777, 0700u);
 
   const std::string runtime = root_.File("runtime");
   std::filesystem::create_directory(runtime);
@@ -238,11 +247,79 @@ TEST_F(PrivateTempFolderTest, MakesAFolderOnlyThisUserCanEnter) {
   EXPECT_EQ(PrivateTempFolder(), runtime + "/orvane/");
 }
 
-TEST_F(PrivateTempFolderTest, RefusesALinkPlantedInItsPlace) {
+TEST_F(PrivateTempFolderTest, ReplacesALinkOrAFileOfThisUserInItsPlace) {
   const std::string elsewhere = root_.File("elsewhere");
   std::filesystem::create_directory(elsewhere);
-  std::filesystem::create_directory_symlink(elsewhere, Expected().substr(0, Expected().size() - 1));
+  std::filesystem::create_directory_symlink(elsewhere, Shared());
+  EXPECT_EQ(PrivateTempFolder(), Expected());
+  EXPECT_TRUE(S_ISDIR(Mode(Shared())));
+  EXPECT_EQ(Mode(Shared()) & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::is_directory(elsewhere));  // the link's target stays
+
+  std::filesystem::remove(Shared());
+  root_.Write("orvane-" + std::to_string(::getuid()), "not a folder");
+  EXPECT_EQ(PrivateTempFolder(), Expected());
+  EXPECT_TRUE(S_ISDIR(Mode(Shared())));
+}
+
+// Another user who makes the shared name first must not switch the single instance off: the
+// user's own cache folder takes its place, the same for every copy of this user.
+struct ForeignCase {
+  const char* name;
+  bool link;        // the other user's thing is a link to a folder of ours, else a folder
+  bool cache_home;  // XDG_CACHE_HOME is set, else only HOME
+};
+
+class ForeignTempFolderTest : public PrivateTempFolderTest,
+                              public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignTempFolderTest, IsNeverUsedAndTheCacheFolderTakesItsPlace) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  constexpr uid_t kNobody = 65534;
+  const std::string ours = root_.File("ours");
+  std::filesystem::create_directory(ours);
+  if (GetParam().link) {
+    std::filesystem::create_directory_symlink(ours, Shared());
+  } else {
+    std::filesystem::create_directory(Shared());
+    ::chmod(Shared().c_str(), 0777);
+  }
+  ASSERT_EQ(::lchown(Shared().c_str(), kNobody, kNobody), 0);
+  std::string cache;
+  if (GetParam().cache_home) {
+    cache = root_.File("cache home");
+    ::setenv("XDG_CACHE_HOME", (cache + "/").c_str(), 1);
+  } else {
+    std::filesystem::create_directory(root_.File("home"));
+    ::setenv("HOME", root_.File("home").c_str(), 1);
+    cache = root_.File("home/.cache");
+  }
+
+  const std::optional<std::string> folder = PrivateTempFolder();
+  EXPECT_EQ(folder, cache + "/orvane/run/");
+  EXPECT_EQ(Mode(cache + "/orvane/run") & 0777, 0700u);
+  EXPECT_TRUE(S_ISDIR(Mode(cache + "/orvane/run")));
+  EXPECT_EQ(PrivateTempFolder(), folder);  // every copy finds the same one
+  // The other user's thing is left as it was.
+  EXPECT_EQ(GetParam().link, S_ISLNK(Mode(Shared())));
+  EXPECT_TRUE(std::filesystem::is_empty(ours));
+}
+
+INSTANTIATE_TEST_SUITE_P(Things, ForeignTempFolderTest,
+                         ::testing::Values(ForeignCase{"FolderWithCacheHome", false, true},
+                                           ForeignCase{"LinkWithHomeOnly", true, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(PrivateTempFolderTest, SaysOnceWhenNoFolderOfThisUserCanBeHad) {
+  root_.Write("not a folder", "");
+  ::setenv("TMPDIR", root_.File("not a folder").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", root_.File("not a folder/cache").c_str(), 1);
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(PrivateTempFolder(), std::nullopt);
+  EXPECT_EQ(PrivateTempFolder(), std::nullopt);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("no folder of this user alone"), std::string::npos) << said;
+  EXPECT_EQ(said.find("no folder", said.find("no folder") + 1), std::string::npos) << said;
 }
 #endif
 

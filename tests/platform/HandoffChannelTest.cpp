@@ -7,12 +7,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <cerrno>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -69,11 +71,18 @@ struct Heard {
   std::optional<std::string> block;
 };
 
-// Serves one sender on its own thread: answers the query with `query_answer`, and reads the
-// block on the second message; silent when `answer` is false.
+// How a receiver treats the command line.
+enum class Reply {
+  kAtOnce,  // takes the block and answers
+  kSilent,  // neither takes the block nor answers
+  kLate,    // takes the block, and answers only after the sender's limit
+};
+
+// Serves one sender on its own thread: answers the query with `query_answer`, and takes the
+// block on the second message as `reply` says.
 std::future<Heard> Serve(HandoffListener& listener, unsigned char query_answer,
-                         bool answer = true) {
-  return std::async(std::launch::async, [&listener, query_answer, answer] {
+                         Reply reply = Reply::kAtOnce) {
+  return std::async(std::launch::async, [&listener, query_answer, reply] {
     Heard heard;
     // As the window does: the listener may wake it with nothing to take, and a peer that
     // says nothing (another copy checking whether anyone listens) is let go.
@@ -84,13 +93,15 @@ std::future<Heard> Serve(HandoffListener& listener, unsigned char query_answer,
       if (!peer) continue;
       while (const std::optional<uint32_t> message = NextMessage(*peer)) {
         heard.messages.push_back(*message);
-        unsigned char reply = query_answer;
+        unsigned char answer = query_answer;
         if (*message == kMessages.command_line) {
+          if (reply == Reply::kSilent) continue;
           int error = 0;
-          heard.block = ReadHandoffBlock(listener.folder(), peer->sender(), &error);
-          reply = heard.block ? 1 : 0;
+          heard.block = TakeHandoffBlock(listener.folder(), peer->sender(), &error);
+          answer = heard.block ? 1 : 0;
+          if (reply == Reply::kLate) std::this_thread::sleep_for(std::chrono::milliseconds(600));
         }
-        if (answer) peer->Answer(reply);
+        peer->Answer(answer);
       }
     }
     return heard;
@@ -149,15 +160,30 @@ TEST_F(HandoffChannelTest, ABlockThatCannotBeWrittenMeansANormalStartAndNoSecond
   EXPECT_THAT(heard.get().messages, ::testing::ElementsAre(kMessages.query));
 }
 
-TEST_F(HandoffChannelTest, ASilentCopyIsGivenUpAfterTheLimit) {
+TEST_F(HandoffChannelTest, ASilentCopyIsGivenUpAfterTheLimitAndFindsTheBlockWithdrawn) {
   auto listener = HandoffListener::Open(folder_);
-  auto heard = Serve(*listener, 1, false);
+  auto heard = Serve(*listener, 1, Reply::kSilent);
   const auto started = Clock::now();
   EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::milliseconds(300)),
             HandoffResult::kStartNormally);
   EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(250));
   EXPECT_LT(Clock::now() - started, std::chrono::seconds(3));
   heard.get();
+  // The files stay with the sender: a copy that comes to the block now finds nothing.
+  int error = 0;
+  EXPECT_EQ(TakeHandoffBlock(folder_, ThisProcess(), &error), std::nullopt);
+  EXPECT_EQ(error, ENOENT);
+}
+
+// The files go to exactly one copy: a running copy that took the block has them, even when
+// its answer comes after the sender's limit.
+TEST_F(HandoffChannelTest, ACopyThatTookTheBlockButAnswersLateHasTheFiles) {
+  auto listener = HandoffListener::Open(folder_);
+  auto heard = Serve(*listener, 1, Reply::kLate);
+  EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::milliseconds(300)),
+            HandoffResult::kHandedOff);
+  EXPECT_EQ(heard.get().block, "orv a");
+  EXPECT_FALSE(fs::exists(block_));
 }
 
 TEST_F(HandoffChannelTest, ACopyThatNeverTakesTheCallIsGivenUpAfterTheLimit) {
@@ -232,6 +258,57 @@ TEST_F(HandoffChannelTest, ClosingLeavesASuccessorsSocketAlone) {
   EXPECT_TRUE(fs::exists(folder_ + kHandoffSocketName));
 }
 
+// A copy busy with many senders at once has a full queue for a moment; a sender calls again
+// until its limit rather than opening a window of its own.
+TEST_F(HandoffChannelTest, AFullQueueIsCalledAgainUntilTheCopyTakesTheCall) {
+  const std::string path = folder_ + kHandoffSocketName;
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listening, 0), 0);
+  // Callers that fill the queue and are never taken.
+  std::vector<int> waiting;
+  for (;;) {
+    const int caller = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (::connect(caller, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      ASSERT_EQ(errno, EAGAIN);
+      ::close(caller);
+      break;
+    }
+    waiting.push_back(caller);
+  }
+  auto result = std::async(std::launch::async, [this] {
+    return HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::seconds(20));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const int caller : waiting) ::close(caller);
+  // The copy comes round to its queue: it takes the callers one by one, those that went
+  // first, then the sender, which got its place meanwhile.
+  std::optional<std::string> block;
+  for (const auto deadline = Clock::now() + std::chrono::seconds(15);
+       !block && Clock::now() < deadline;) {
+    pollfd ready{listening, POLLIN, 0};
+    if (::poll(&ready, 1, 100) != 1) continue;
+    const int peer = ::accept(listening, nullptr, nullptr);
+    unsigned char bytes[4];
+    for (pollfd said{peer, POLLIN, 0};
+         ::poll(&said, 1, 5000) == 1 && ::recv(peer, bytes, 4, MSG_WAITALL) == 4;) {
+      if (DecodeHandoffMessage(bytes) == kMessages.command_line) {
+        int error = 0;
+        block = TakeHandoffBlock(folder_, ThisProcess(), &error);
+      }
+      const unsigned char yes = 1;
+      ::send(peer, &yes, 1, MSG_NOSIGNAL);
+    }
+    ::close(peer);
+  }
+  EXPECT_EQ(result.get(), HandoffResult::kHandedOff);
+  EXPECT_EQ(block, "orv a");
+  ::close(listening);
+}
+
 TEST_F(HandoffChannelTest, ASocketOfAnotherUserIsNotCalled) {
   if (::getuid() != 0) GTEST_SKIP() << "needs root to give files away";
   auto listener = HandoffListener::Open(folder_);
@@ -242,34 +319,64 @@ TEST_F(HandoffChannelTest, ASocketOfAnotherUserIsNotCalled) {
 }
 #endif
 
+TEST(HandoffBlockSenderTest, ReadsTheProcessFromABlocksNameOnly) {
+  EXPECT_EQ(HandoffBlockSender(HandoffBlockName(4242)), 4242u);
+  EXPECT_EQ(HandoffBlockSender(HandoffBlockName(4294967295u)), 4294967295u);
+  for (const char* other : {"orv-ipc-", "orv-ipc-12a", "orv-ipc-012", "orv-ipc-4294967296",
+                            "orv-ipc--1", "orv.socket", "sub.srt", "x-orv-ipc-1"}) {
+    EXPECT_EQ(HandoffBlockSender(other), std::nullopt) << other;
+  }
+}
+
+#ifndef _WIN32
+// A sender killed between writing its block and removing it leaves the block, with its file
+// names, behind; the next copy to listen removes it. Blocks of live senders stay.
+TEST_F(HandoffChannelTest, OpeningRemovesTheBlocksOfSendersThatNoLongerRun) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  const std::string stale = temp_.Write(HandoffBlockName(ended), "orv /m/secret.avi");
+  const std::string live = temp_.Write(HandoffBlockName(ThisProcess()), "orv /m/a.avi");
+  const std::string other = temp_.Write("orv-ipc-x", "");
+  auto listener = HandoffListener::Open(folder_);
+  ASSERT_NE(listener, nullptr);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+}
+#endif
+
 struct BlockCase {
   const char* name;
   int error;  // 0: the text up to the zero byte is read
 };
 
-class ReadHandoffBlockTest : public HandoffChannelTest,
+class TakeHandoffBlockTest : public HandoffChannelTest,
                              public ::testing::WithParamInterface<BlockCase> {};
 
-TEST_P(ReadHandoffBlockTest, ReadsOnlyAPlainFileOfThisUser) {
+TEST_P(TakeHandoffBlockTest, TakesOnlyAPlainFileOfThisUserAndLeavesTheRestAlone) {
   const std::string name = GetParam().name;
+  const std::string path = temp_.File(HandoffBlockName(42));
   if (name == "Plain" || name == "OfAnotherUser") {
     temp_.Write(HandoffBlockName(42), std::string("orv a\0rest", 10));
   }
 #ifndef _WIN32
   if (name == "OfAnotherUser" && ::getuid() != 0) GTEST_SKIP() << "needs root";
-  if (name == "OfAnotherUser") ::chown(temp_.File(HandoffBlockName(42)).c_str(), kNobody, 0);
-  if (name == "Link")
-    fs::create_symlink(temp_.Write("elsewhere", "orv a"), temp_.File("orv-ipc-42"));
+  if (name == "OfAnotherUser") ::chown(path.c_str(), kNobody, 0);
+  if (name == "Link") fs::create_symlink(temp_.Write("elsewhere", "orv a"), path);
 #endif
-  if (name == "Folder") fs::create_directory(temp_.File(HandoffBlockName(42)));
-  if (name == "TooLarge") fs::resize_file(temp_.Write(HandoffBlockName(42), ""), 5 << 20);
+  if (name == "Folder") fs::create_directory(path);
+  // Sparse: larger than any command line, yet nothing on the disk.
+  if (name == "TooLarge") fs::resize_file(temp_.Write(HandoffBlockName(42), ""), 1ull << 30);
   int error = 0;
-  const std::optional<std::string> text = ReadHandoffBlock(folder_, 42, &error);
+  const std::optional<std::string> text = TakeHandoffBlock(folder_, 42, &error);
   if (GetParam().error == 0) {
     EXPECT_EQ(text, "orv a");
+    EXPECT_FALSE(fs::exists(path));  // which tells the sender its files are taken
   } else {
     EXPECT_EQ(text, std::nullopt);
     EXPECT_EQ(error, GetParam().error);
+    EXPECT_EQ(fs::exists(fs::symlink_status(path)), name != "Missing");
   }
 }
 
@@ -284,7 +391,7 @@ const BlockCase kBlockCases[] = {
     {"TooLarge", EFBIG},
 };
 
-INSTANTIATE_TEST_SUITE_P(Blocks, ReadHandoffBlockTest, ::testing::ValuesIn(kBlockCases),
+INSTANTIATE_TEST_SUITE_P(Blocks, TakeHandoffBlockTest, ::testing::ValuesIn(kBlockCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

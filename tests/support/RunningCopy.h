@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -74,6 +76,38 @@ inline bool WaitForWindow(const std::string& socket_path,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// The processor time `pid` has used so far, in clock ticks.
+inline long long ProcessorTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the name, which may hold blanks and parentheses itself.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stoll(field);  // user and system time
+  }
+  return ticks;
+}
+
+// Waits until `pid` has used no processor time for `quiet` on end: whatever it had to do is
+// done. Whether that came within `ms`.
+inline bool WaitUntilSettled(pid_t pid, std::chrono::milliseconds quiet = std::chrono::seconds(2),
+                             int ms = 120000) {
+  long long last = ProcessorTime(pid);
+  auto since = std::chrono::steady_clock::now();
+  return WaitFor(
+      [&] {
+        const long long now = ProcessorTime(pid);
+        if (now != last) {
+          last = now;
+          since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since >= quiet;
+      },
+      ms);
 }
 
 // What a process holds at one moment.

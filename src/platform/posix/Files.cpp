@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "FileIo.h"
 #include "PathRules.h"
@@ -15,14 +17,34 @@ namespace orv {
 namespace {
 
 // Makes `folder` (no trailing '/') unless it exists, and accepts it only when it is a real
-// folder of this user that nobody else can enter.
+// folder of this user that nobody else can enter. A link or a file of this user in its place
+// is replaced; anything of another user is left alone and refused.
 bool PrivateFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-    return false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || st.st_uid != ::getuid()) return false;
+    if (S_ISDIR(st.st_mode)) {
+      return (st.st_mode & 0077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
+    }
+    if (::unlink(folder.c_str()) != 0) return false;
   }
-  return (st.st_mode & 0077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
+  return false;
+}
+
+// The same under `root`, which is made when missing (not its parent), as is each folder on
+// the way, for this user alone.
+bool PrivateFolderUnder(const std::string& root, const std::string& path) {
+  if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  std::string folder = root;
+  size_t from = 0;
+  for (;;) {
+    const size_t slash = path.find('/', from);
+    folder += "/" + path.substr(from, slash - from);
+    if (slash == std::string::npos) return PrivateFolder(folder);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    from = slash + 1;
+  }
 }
 
 bool IsRemovableDevice(dev_t device) {
@@ -47,6 +69,29 @@ std::optional<std::string> PrivateTempFolder() {
   const std::string root = IncludeTrailingDelimiter(tmp && *tmp == '/' ? tmp : "/tmp");
   const std::string folder = root + "orvane-" + std::to_string(::getuid());
   if (PrivateFolder(folder)) return folder + "/";
+  // Another user took the shared folder's name first: the user's own cache folder, which
+  // nobody else can take. Every copy of this user comes to the same conclusion, so they still
+  // find each other.
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string cache_root;
+  if (cache && *cache == '/') {
+    cache_root = cache;
+    while (cache_root.size() > 1 && cache_root.back() == '/') cache_root.pop_back();
+  } else if (home && *home == '/') {
+    cache_root = IncludeTrailingDelimiter(home) + ".cache";
+  }
+  if (!cache_root.empty() && PrivateFolderUnder(cache_root, "orvane/run")) {
+    return cache_root + "/orvane/run/";
+  }
+  static std::once_flag said;
+  std::call_once(said, [&folder] {
+    std::fprintf(stderr,
+                 "orv: no folder of this user alone can be had (neither %s nor one in the "
+                 "cache folder): every start opens its own window, and ZIP subtitles cannot "
+                 "be unpacked\n",
+                 folder.c_str());
+  });
   return std::nullopt;
 }
 

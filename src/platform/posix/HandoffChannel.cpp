@@ -1,7 +1,9 @@
 #include "HandoffChannel.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace orv {
@@ -16,8 +19,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every command line fits: the system's limit on arguments is far below this.
-constexpr off_t kLargestBlock = 4 << 20;
+// Every command line fits, also one whose thousands of relative names were each made
+// absolute in a deep folder; reading this much still takes the window only a moment.
+constexpr off_t kLargestBlock = 64 << 20;
+// How long a sender waits before it calls a copy with a full queue again.
+constexpr std::chrono::milliseconds kConnectRetry{10};
 
 class Fd {
  public:
@@ -75,24 +81,27 @@ std::optional<unsigned char> AwaitAnswer(int fd, Clock::time_point deadline) {
   }
 }
 
-// Connects to the copy listening in `folder`, without ever waiting on it; -1 when there is
-// none of this user.
-int ConnectToListener(const std::string& folder) {
+// Connects to the copy listening in `folder`; -1 when there is none of this user. A copy
+// whose queue is full is tried again until `deadline`: it is busy, not gone.
+int ConnectToListener(const std::string& folder, Clock::time_point deadline) {
   const std::optional<sockaddr_un> address = SocketAddress(folder);
   if (!address) return -1;
   struct stat st {};
   if (::lstat(address->sun_path, &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) {
     return -1;
   }
-  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (fd.get() < 0) return -1;
-  // A socket nobody listens on refuses at once; a full queue (EAGAIN) means a copy that is
-  // not taking its calls.
-  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-    return -1;
+  for (;;) {
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() < 0) return -1;
+    // A socket nobody listens on refuses at once.
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
+      if (!PeerIsThisUser(fd.get())) return -1;
+      return fd.release();
+    }
+    if (errno != EAGAIN && errno != EINTR) return -1;
+    if (Clock::now() + kConnectRetry >= deadline) return -1;
+    std::this_thread::sleep_for(kConnectRetry);
   }
-  if (!PeerIsThisUser(fd.get())) return -1;
-  return fd.release();
 }
 
 // Writes the whole block; the file is removed on every path but the good one.
@@ -135,7 +144,7 @@ struct HandoffConnection::Native {
 HandoffResult HandOffCommandLine(const std::string& folder, const std::string& command_line,
                                  HandoffMessages messages, std::chrono::milliseconds limit) {
   const Clock::time_point deadline = Clock::now() + limit;
-  const Fd fd(ConnectToListener(folder));
+  const Fd fd(ConnectToListener(folder, deadline));
   if (fd.get() < 0) return HandoffResult::kStartNormally;
   if (!SendMessage(fd.get(), messages.query)) return HandoffResult::kStartNormally;
   if (AwaitAnswer(fd.get(), deadline).value_or(0) == 0) return HandoffResult::kStartNormally;
@@ -144,9 +153,11 @@ HandoffResult HandOffCommandLine(const std::string& folder, const std::string& c
   if (!WriteBlock(block, command_line)) return HandoffResult::kStartNormally;
   std::optional<unsigned char> answer;
   if (SendMessage(fd.get(), messages.command_line)) answer = AwaitAnswer(fd.get(), deadline);
-  // Only now: the running copy reads the block while the sender waits for the answer.
-  ::unlink(block.c_str());
-  return answer.value_or(0) != 0 ? HandoffResult::kHandedOff : HandoffResult::kStartNormally;
+  // Withdrawn only now, so the running copy reads the block while the sender waits. Without
+  // an answer, the block decides: gone means the running copy took it.
+  const bool taken = ::unlink(block.c_str()) != 0 && errno == ENOENT;
+  const bool handed_off = answer ? *answer != 0 : taken;
+  return handed_off ? HandoffResult::kHandedOff : HandoffResult::kStartNormally;
 }
 
 std::unique_ptr<HandoffListener> HandoffListener::Open(const std::string& folder) {
@@ -173,10 +184,11 @@ std::unique_ptr<HandoffListener> HandoffListener::Open(const std::string& folder
     }
   }
   struct stat bound {};
-  if (::lstat(address->sun_path, &bound) != 0 || ::listen(fd.get(), 16) != 0) {
+  if (::lstat(address->sun_path, &bound) != 0 || ::listen(fd.get(), SOMAXCONN) != 0) {
     ::unlink(address->sun_path);
     return nullptr;
   }
+  RemoveStaleHandoffBlocks(folder);
   return std::unique_ptr<HandoffListener>(new HandoffListener(
       folder, std::make_unique<Native>(fd.release(), bound.st_dev, bound.st_ino)));
 }
@@ -235,38 +247,59 @@ void HandoffConnection::Answer(unsigned char answer) {
       ::send(native_->fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-std::optional<std::string> ReadHandoffBlock(const std::string& folder, HandoffProcessId pid,
+std::optional<std::string> TakeHandoffBlock(const std::string& folder, HandoffProcessId pid,
                                             int* error) {
   const std::string path = folder + HandoffBlockName(pid);
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
-    *error = errno;
-    return std::nullopt;
-  }
-  if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
-    *error = EACCES;
-    return std::nullopt;
-  }
-  if (st.st_size > kLargestBlock) {
-    *error = EFBIG;
-    return std::nullopt;
-  }
-  std::string text(static_cast<size_t>(st.st_size), '\0');
-  size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+  std::string text;
+  {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
       *error = errno;
       return std::nullopt;
     }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+      *error = EACCES;
+      return std::nullopt;
+    }
+    if (st.st_size > kLargestBlock) {
+      *error = EFBIG;
+      return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *error = errno;
+        return std::nullopt;
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    text.resize(got);
   }
-  text.resize(got);
+  // The sender removes its block when its time is up: whoever removes it first has the files.
+  if (::unlink(path.c_str()) != 0) {
+    *error = errno;
+    return std::nullopt;
+  }
   if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
   return text;
+}
+
+void RemoveStaleHandoffBlocks(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::optional<HandoffProcessId> sender = HandoffBlockSender(entry->d_name);
+    // A process that exists but is not ours to signal still runs.
+    if (sender && ::kill(static_cast<pid_t>(*sender), 0) != 0 && errno == ESRCH) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
 }
 
 }  // namespace orv

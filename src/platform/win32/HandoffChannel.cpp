@@ -15,8 +15,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using win32::Handle;
 
-// Every command line fits: the system's limit is 32767 characters.
-constexpr ULONGLONG kLargestBlock = 4 << 20;
+// Every command line fits, also one whose thousands of relative names were each made
+// absolute in a deep folder; reading this much still takes the window only a moment.
+constexpr ULONGLONG kLargestBlock = 64 << 20;
 // The pipe's buffers; the messages are four bytes and the answers one.
 constexpr DWORD kPipeBuffer = 4096;
 // How long the window lets one answer take to go out: it normally goes at once into the
@@ -321,6 +322,7 @@ std::unique_ptr<HandoffListener> HandoffListener::Open(const std::string& folder
     return nullptr;
   }
   native->StartConnect();
+  RemoveStaleHandoffBlocks(folder);
   return std::unique_ptr<HandoffListener>(new HandoffListener(folder, std::move(native)));
 }
 
@@ -386,52 +388,79 @@ HandoffResult HandOffCommandLine(const std::string& folder, const std::string& c
   if (SendMessageTo(pipe.get(), messages.command_line, deadline)) {
     answer = AwaitAnswer(pipe.get(), deadline);
   }
-  // Only now: the running copy reads the block while the sender waits for the answer.
-  ::DeleteFileW(block.c_str());
-  return answer.value_or(0) != 0 ? HandoffResult::kHandedOff : HandoffResult::kStartNormally;
+  // Withdrawn only now, so the running copy reads the block while the sender waits. Without
+  // an answer, the block decides: gone means the running copy took it.
+  const bool taken = !::DeleteFileW(block.c_str()) && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  const bool handed_off = answer ? *answer != 0 : taken;
+  return handed_off ? HandoffResult::kHandedOff : HandoffResult::kStartNormally;
 }
 
-std::optional<std::string> ReadHandoffBlock(const std::string& folder, HandoffProcessId pid,
+std::optional<std::string> TakeHandoffBlock(const std::string& folder, HandoffProcessId pid,
                                             int* error) {
   const std::wstring path = Widen(folder + HandoffBlockName(pid));
-  // A link is opened as itself, so that it is refused rather than followed.
-  const Handle file(::CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info)) {
-    *error = ErrnoOf(::GetLastError());
-    return std::nullopt;
-  }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    *error = ELOOP;
-    return std::nullopt;
-  }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-      !win32::OwnedByCurrentUser(file.get())) {
-    *error = EACCES;
-    return std::nullopt;
-  }
-  const ULONGLONG size = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  if (size > kLargestBlock) {
-    *error = EFBIG;
-    return std::nullopt;
-  }
-  std::string text(static_cast<size_t>(size), '\0');
-  size_t got = 0;
-  while (got < text.size()) {
-    DWORD n = 0;
-    if (!::ReadFile(file.get(), text.data() + got, static_cast<DWORD>(text.size() - got), &n,
-                    nullptr)) {
+  std::string text;
+  {
+    // A link is opened as itself, so that it is refused rather than followed.
+    const Handle file(::CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info)) {
       *error = ErrnoOf(::GetLastError());
       return std::nullopt;
     }
-    if (n == 0) break;
-    got += n;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      *error = ELOOP;
+      return std::nullopt;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        !win32::OwnedByCurrentUser(file.get())) {
+      *error = EACCES;
+      return std::nullopt;
+    }
+    const ULONGLONG size = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > kLargestBlock) {
+      *error = EFBIG;
+      return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    while (got < text.size()) {
+      DWORD n = 0;
+      if (!::ReadFile(file.get(), text.data() + got, static_cast<DWORD>(text.size() - got), &n,
+                      nullptr)) {
+        *error = ErrnoOf(::GetLastError());
+        return std::nullopt;
+      }
+      if (n == 0) break;
+      got += n;
+    }
+    text.resize(got);
   }
-  text.resize(got);
+  // Removed once closed, so that nothing of it lingers: the sender removes its block when
+  // its time is up, and whoever removes it first has the files.
+  if (!::DeleteFileW(path.c_str())) {
+    *error = ErrnoOf(::GetLastError());
+    return std::nullopt;
+  }
   if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
   return text;
+}
+
+void RemoveStaleHandoffBlocks(const std::string& folder) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(Widen(folder + "orv-ipc-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::optional<HandoffProcessId> sender = HandoffBlockSender(Narrow(found.cFileName));
+    if (!sender) continue;
+    // A process that exists but may not be opened by us still runs.
+    const Handle process(::OpenProcess(SYNCHRONIZE, FALSE, *sender));
+    const bool gone = process.valid() ? ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0
+                                      : ::GetLastError() == ERROR_INVALID_PARAMETER;
+    if (gone) ::DeleteFileW(Widen(folder + Narrow(found.cFileName)).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
 }
 
 }  // namespace orv
