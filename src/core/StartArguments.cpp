@@ -1,6 +1,7 @@
 #include "StartArguments.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "Text.h"
 
