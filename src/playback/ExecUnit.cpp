@@ -13,6 +13,33 @@ void OutputLineSplitter::Feed(std::string_view bytes, std::vector<std::string>& 
   line_.Append(bytes);
 }
 
+void PlayerRunWatch::See(std::string_view line) {
+  constexpr std::string_view kCrash = "MPlayer interrupted by signal ";
+  if (line.starts_with("Playing ") && line.ends_with('.')) {
+    opened_ = true;
+  } else if (line.starts_with("Starting playback...")) {
+    started_ = true;
+  } else if (line.starts_with(kCrash)) {
+    line.remove_prefix(kCrash.size());
+    int signal = 0;
+    size_t digits = 0;
+    for (; digits < line.size() && digits < 3 && line[digits] >= '0' && line[digits] <= '9';
+         ++digits) {
+      signal = signal * 10 + (line[digits] - '0');
+    }
+    if (digits > 0 && signal >= 1 && signal <= 64 &&
+        line.substr(digits).starts_with(" in module:")) {
+      signal_ = signal;
+    }
+  }
+}
+
+int PlayerRunWatch::ExitCode(int exit_code) const {
+  return exit_code == 0 && opened_ && !started_ ? kNothingPlayedExitCode : exit_code;
+}
+
+int PlayerRunWatch::CrashExitCode() const { return 128 + signal_.value_or(0); }
+
 PlayerProcess::StartResult PlayerProcess::Start(const SubprocessSpec& command,
                                                 PlayerOutputSink& sink) {
   StartResult result;
@@ -56,12 +83,16 @@ void PlayerProcess::Stop() {
 void PlayerProcess::TExecThread() {
   using Clock = std::chrono::steady_clock;
   OutputLineSplitter splitter;
+  PlayerRunWatch watch;
   std::vector<std::string> lines;
   std::string output;
   bool output_open = true;
   std::optional<int> code;
   Clock::time_point stop_reading_at;
+  // Once the player has reported a crash: when it is killed unless it ends or prints first.
+  std::optional<Clock::time_point> crash_kill_at;
   bool killed = false;
+  bool crash_killed = false;
   for (;;) {
     if (!code) {
       code = child_->Ended();
@@ -69,17 +100,21 @@ void PlayerProcess::TExecThread() {
     }
     if (code && !output_open) break;
     // The wait ends at the next moment something is due: the end of reading after the
-    // player's end, or the kill after a stop's grace.
+    // player's end, or the kill after a stop's grace or after a crash report and silence.
     const Clock::time_point now = Clock::now();
     std::optional<Clock::time_point> due;
+    bool stopping = false;
     {
       std::lock_guard lock(mutex_);
       if (closing_) break;
+      stopping = stop_requested_;
       if (!code && stop_requested_ && !killed) due = kill_at_;
     }
+    if (!code && !killed && !stopping && crash_kill_at) due = crash_kill_at;
     if (code) due = stop_reading_at;
     if (due && *due <= now) {
       if (code) break;
+      crash_killed = !stopping;
       child_->Kill();
       killed = true;
       continue;
@@ -93,6 +128,9 @@ void PlayerProcess::TExecThread() {
     if (!output.empty()) {
       splitter.Feed(output, lines);
       output.clear();
+      for (const std::string& line : lines) watch.See(line);
+      // A player that still prints after its crash report is not hanging (yet).
+      if (watch.ReportedSignal()) crash_kill_at = Clock::now() + kStopGrace;
       if (!lines.empty()) {
         sink_.OnPlayerLines(std::move(lines));
         lines.clear();
@@ -106,7 +144,15 @@ void PlayerProcess::TExecThread() {
     stopped = stop_requested_;
   }
   finished_changed_.notify_all();
-  sink_.OnPlayerExited(stopped ? kStoppedExitCode : code.value_or(kStoppedExitCode));
+  int reported = kStoppedExitCode;
+  if (stopped) {
+    // A stop ends the run as the user asked, whatever the player said before.
+  } else if (crash_killed) {
+    reported = watch.CrashExitCode();
+  } else if (code) {
+    reported = watch.ExitCode(*code);
+  }
+  sink_.OnPlayerExited(reported);
 }
 
 }  // namespace orv

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,7 +28,8 @@ class OutputLineSplitter {
 };
 
 // Receives a player's output and its end. Both are called on the reader thread, lines in
-// order and the end exactly once, after the last line.
+// order and the end exactly once, after the last line. The end's code is the player's own,
+// kStoppedExitCode after a stop, or a failure code PlayerRunWatch gives.
 class PlayerOutputSink {
  public:
   virtual ~PlayerOutputSink() = default;
@@ -36,6 +38,32 @@ class PlayerOutputSink {
 };
 
 inline constexpr int kStoppedExitCode = 255;
+// The code of a run in which the player opened no medium to the point of playing it, though
+// it ended with 0 (it does so for a file, stream or disc it could not open).
+inline constexpr int kNothingPlayedExitCode = 1;
+
+// What the player's own lines tell about its run. It names each medium it opens ("Playing
+// NAME.") and says when playback begins ("Starting playback..."); when it catches a fatal
+// signal it reports it ("MPlayer interrupted by signal N in module: NAME"), and may then hang
+// in its handler instead of ending.
+class PlayerRunWatch {
+ public:
+  void See(std::string_view line);
+  // The signal of the last crash report, if any.
+  std::optional<int> ReportedSignal() const { return signal_; }
+  // The code the run is reported with when the player ended by itself with `exit_code`: a
+  // run that opened a medium and never started playback is a failure even with 0. A player
+  // that prints neither line (it was told to be quiet) is taken at its word.
+  int ExitCode(int exit_code) const;
+  // The code of a run whose player was ended because it hung after its crash report: that of
+  // a process killed by the reported signal, 128 + N.
+  int CrashExitCode() const;
+
+ private:
+  bool opened_ = false;
+  bool started_ = false;
+  std::optional<int> signal_;
+};
 
 class PlayerProcess {
  public:
@@ -47,7 +75,8 @@ class PlayerProcess {
   // Starts the player and its reader at once. The sink must outlive the player object.
   static StartResult Start(const SubprocessSpec& command, PlayerOutputSink& sink);
 
-  // How long a stopped player may take to end before it is killed.
+  // How long a stopped player may take to end before it is killed; also how long a player
+  // that reported a crash may stay silent without ending before it is killed.
   static constexpr std::chrono::milliseconds kStopGrace{1500};
   // How long output is still read once the player itself has ended: whatever it started
   // may hold the pipe open for good.

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 
 #include "ChildProcesses.h"
+#include "ClosedPort.h"
+#include "EnvironmentVariable.h"
 #include "MainWindowFixture.h"
 #include "MediaFiles.h"
 #include "PlayerArguments.h"
@@ -131,6 +133,48 @@ TEST_F(EndToEndTest, StopMidPlayLeavesNoPlayer) {
   EXPECT_FALSE(w.Playing());
   EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 255"));
   EXPECT_THAT(testing::RunningChildren(), ::testing::Not(::testing::Contains("(mplayer)")));
+}
+
+// The player ends with 0 also for media it could not open. Such a run is a failure: with the
+// output window set to come up only after an error it comes up, and a playlist run stops on
+// that row.
+TEST_F(EndToEndTest, MediaThePlayerCannotOpenFailTheRunAndShowTheOutput) {
+  const testing::PrivateHome home(temp_.File("home"));
+  const std::string clip = Clip("clip.y4m", 10);
+  const std::string empty_dvd = temp_.File("empty dvd");
+  std::filesystem::create_directories(empty_dvd);
+  const std::string unreachable =
+      "http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/missing.avi";
+  const struct {
+    std::string media;
+    std::string second;  // the subtitle, or a DVD row's device
+    bool playlist;       // else the main window's file
+  } cases[] = {
+      {unreachable, "", false},
+      {unreachable, "", true},
+      {"dvd://1", empty_dvd, true},
+  };
+  temp_.Write("program/orv.ini",
+              "[Main]\r\nPlaylist=1\r\nShowResultWindow=1\r\nShowResultOnErrorOnly=1\r\n");
+  for (const auto& c : cases) {
+    TORVMainForm& w = Create();
+    w.ActionPlClear->trigger();
+    if (c.playlist) {
+      w.playlist().AddPlaylistItem(c.media, c.second);
+      w.playlist().AddPlaylistItem(clip, "");  // never reached
+    } else {
+      w.SetMediaFile(QString::fromStdString(c.media));
+    }
+    w.ActionStart->trigger();
+    ASSERT_TRUE(w.Playing()) << c.media;
+    const QStringList starts = WaitForRun(60000);
+    EXPECT_EQ(starts.size(), 1) << c.media;
+    EXPECT_TRUE(starts.front().contains(QString::fromStdString(c.media))) << c.media;
+    EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 1")) << c.media;
+    EXPECT_TRUE(w.ResultForm()->isVisible()) << c.media;
+    EXPECT_TRUE(messages_.empty());
+    Destroy();
+  }
 }
 
 }  // namespace

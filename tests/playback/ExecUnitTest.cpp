@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include "ClosedPort.h"
 #endif
 
 #include <cerrno>
@@ -26,6 +28,7 @@
 #include "PrivateHome.h"
 #include "Subprocess.h"
 #include "TempFolder.h"
+#include "Utils.h"
 
 namespace orv {
 namespace {
@@ -277,6 +280,59 @@ TEST(PlayerProcessTest, StopReports255AndForcesAPlayerThatIgnoresIt) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+// The player ends with 0 also when it could not open the medium; what it printed tells.
+TEST(PlayerProcessTest, ARunThatNeverStartedPlaybackIsAFailure) {
+  const std::string opened = "out:Playing a.avi.\\n";
+  const std::string started = "out:Starting playback...\\n";
+  const std::string ended = "out:\\nExiting... (End of file)\\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> script;
+    int code;
+  } cases[] = {
+      {"not opened", {opened, "out:Failed to open a.avi.\\n", ended, "exit:0"}, 1},
+      {"no stream", {opened, "out:No stream found to handle url dvd://1\\n", ended}, 1},
+      {"played", {opened, started, "status:3,0", ended, "exit:0"}, 0},
+      {"second medium failed after the first played",
+       {opened, started, ended, "out:Playing b.avi.\\nFailed to open b.avi.\\n", "exit:0"},
+       0},
+      {"quiet player that says nothing", {"exit:0"}, 0},
+      {"failure with a code of its own", {opened, "exit:2"}, 2},
+      {"crash reported, then its own end",
+       {opened, started, "out:MPlayer interrupted by signal 6 in module: decode_video\\n",
+        "exit:1"},
+       1},
+  };
+  for (const auto& c : cases) {
+    RecordingSink sink;
+    auto player = StartFake(sink, c.script);
+    EXPECT_EQ(sink.WaitForExit(), c.code) << c.name;
+  }
+}
+
+TEST(PlayerProcessTest, AStopBeforePlaybackStartedStillReports255) {
+  RecordingSink sink;
+  auto player = StartFake(sink, {"out:Playing a.avi.\\n", "sleep:20000"});
+  for (int i = 0; i < 1000 && sink.Lines().empty(); ++i) std::this_thread::sleep_for(10ms);
+  player->Stop();
+  EXPECT_EQ(sink.WaitForExit(), kStoppedExitCode);
+}
+
+// A line that only looks like a crash report (a medium's name or title may hold one) does
+// not end a player that goes on printing.
+TEST(PlayerProcessTest, APlayerThatGoesOnAfterACrashLineIsNotEnded) {
+  const auto grace =
+      std::chrono::duration_cast<std::chrono::milliseconds>(PlayerProcess::kStopGrace);
+  const long redraws = 3 * grace.count() / 20;  // three graces' worth of status lines
+  RecordingSink sink;
+  auto player = StartFake(sink, {"out:Playing a.avi.\\n", "out:Starting playback...\\n",
+                                 "out:MPlayer interrupted by signal 11 in module: x\\n",
+                                 "status:" + std::to_string(redraws) + ",20",
+                                 "out:\\nExiting... (End of file)\\n", "exit:0"});
+  EXPECT_EQ(sink.WaitForExit(), 0);
+  EXPECT_THAT(sink.Lines(), Contains("Exiting... (End of file)"));
+}
+
 TEST(SubprocessTest, TerminateEndsTheChildAndWakeEndsAWait) {
   int error = 0;
   std::unique_ptr<Subprocess> child =
@@ -314,11 +370,17 @@ TEST(SubprocessTest, TerminateEndsTheChildAndWakeEndsAWait) {
 // might, and both log their ids.
 class PlayerWithChildTest : public ::testing::Test {
  protected:
-  std::unique_ptr<PlayerProcess> Start(RecordingSink& sink) {
-    auto player = StartFake(sink, {"spawn:sleep:20000", "out:ready\\n", "sleep:20000"});
+  // `then`: what the player does once it is ready, before it sleeps.
+  std::unique_ptr<PlayerProcess> Start(RecordingSink& sink, std::vector<std::string> then = {}) {
+    std::vector<std::string> commands = {"spawn:sleep:20000", "out:ready\\n"};
+    commands.insert(commands.end(), then.begin(), then.end());
+    commands.push_back("sleep:20000");
+    auto player = StartFake(sink, std::move(commands));
     EXPECT_NE(player, nullptr);
     for (int i = 0; i < 1000 && sink.Lines().size() < 2; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_THAT(sink.Lines(), ElementsAre(::testing::StartsWith("child:"), "ready"));
+    std::vector<std::string> lines = sink.Lines();
+    lines.resize(2);
+    EXPECT_THAT(lines, ElementsAre(::testing::StartsWith("child:"), "ready"));
     // The child logs itself once it runs.
     for (int i = 0; i < 500 && testing::LoggedPids(log_).size() < 2; ++i) {
       std::this_thread::sleep_for(10ms);
@@ -339,6 +401,17 @@ TEST_F(PlayerWithChildTest, StopEndsThePlayerAndItsChild) {
   player->Stop();
   EXPECT_EQ(sink.WaitForExit(5s), kStoppedExitCode);
   EXPECT_THAT(StillRunning(), ::testing::IsEmpty());
+}
+
+// A player that reports a crash and then hangs (its signal handler deadlocked) is ended with
+// what it started; the run is a failure with the code of a death by the reported signal.
+TEST_F(PlayerWithChildTest, ACrashReportWithoutAnEndEndsThePlayerAndItsChild) {
+  RecordingSink sink;
+  auto player = Start(sink, {"ignore-term", "out:Playing a.avi.\\nStarting playback...\\n",
+                             "out:MPlayer interrupted by signal 11 in module: filter_video\\n"});
+  EXPECT_EQ(sink.WaitForExit(10s), 128 + 11);
+  EXPECT_THAT(StillRunning(), ::testing::IsEmpty());
+  EXPECT_THAT(sink.Lines(), Contains("MPlayer interrupted by signal 11 in module: filter_video"));
 }
 
 TEST_F(PlayerWithChildTest, DroppingThePlayerEndsItAndItsChild) {
@@ -500,6 +573,32 @@ TEST_F(RealPlayerTest, PlaysAGeneratedClipToTheEnd) {
   ASSERT_FALSE(lines.empty());
   EXPECT_THAT(lines.front(), HasSubstr("MPlayer"));
   EXPECT_THAT(lines, Contains(HasSubstr("Exiting... (End of file)")));
+}
+
+// The player ends with 0 for media it could not open; such a run is a failure. Media that
+// do play, also without a picture, still end with 0.
+TEST_F(RealPlayerTest, MediaThePlayerCannotOpenCountAsFailed) {
+  const testing::PrivateHome home(folder_.File("home"));
+  const std::string empty_dvd = folder_.File("empty dvd");
+  std::filesystem::create_directories(empty_dvd);
+  testing::WriteWav(folder_.File("tone.wav"), 0.3);
+  testing::WriteY4m(folder_.File("clip.y4m"), 64, 48, 5);
+  const struct {
+    std::string media;
+    int code;
+  } cases[] = {
+      {QuotePath(folder_.File("missing.avi")), 1},
+      {"file://" + folder_.File("missing.avi"), 1},
+      {"http://127.0.0.1:" + std::to_string(testing::ClosedPort()) + "/x.avi", 1},
+      {"dvd://1 -dvd-device " + QuotePath(empty_dvd), 1},
+      {QuotePath(folder_.File("tone.wav")), 0},
+      {QuotePath(folder_.File("clip.y4m")), 0},
+  };
+  for (const auto& c : cases) {
+    RecordingSink sink;
+    auto player = Play(sink, c.media + " -vo null -ao null");
+    EXPECT_EQ(sink.WaitForExit(60s), c.code) << c.media;
+  }
 }
 
 TEST_F(RealPlayerTest, StopMidPlayReports255) {

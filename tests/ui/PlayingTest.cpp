@@ -250,6 +250,31 @@ TEST_F(PlayingTest, AFailedPlayerStopsTheRunAndShowsTheOutput) {
   EXPECT_TRUE(w.btnStart->isEnabled());
 }
 
+// A player that reports a crash and then hangs in its handler, here with the stand-in as its
+// child: it is ended with its group, the run stops as after any failed player, and the
+// output window comes up.
+TEST_F(PlayingTest, ACrashedPlayerThatDoesNotEndIsEndedAndFailsTheRun) {
+  UseWrapper();
+  Script(
+      "ignore-term\nout:Playing a.avi.\\nStarting playback...\\n\n"
+      "out:MPlayer interrupted by signal 11 in module: filter_video\\n\nsleep:20000\n");
+  TORVMainForm& w = Create();
+  w.playlist().AddPlaylistItem(Media("a.avi"), "");
+  w.playlist().AddPlaylistItem(Media("b.avi"), "");
+  if (!w.PlaylistVisible()) w.TogglePlaylistPanel();
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped(15000));
+  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 139"));
+  EXPECT_TRUE(w.ResultForm()->isVisible());
+  EXPECT_TRUE(w.btnStart->isEnabled());
+  std::ifstream log(log_);
+  const std::string runs((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(runs, ::testing::HasSubstr("a.avi"));
+  EXPECT_THAT(runs, ::testing::Not(::testing::HasSubstr("b.avi")));  // the run stopped
+  EXPECT_THAT(testing::LoggedPidsStillRunning(log_, std::chrono::milliseconds(2000)),
+              ::testing::IsEmpty());
+}
+
 TEST_F(PlayingTest, StopGives255AndTheCountdownFollows) {
   Script("out:playing\\n\nsleep:20000\n");
   temp_.Write("program/orv.ini", "[Main]\r\nShutdown=1\r\n");
@@ -348,7 +373,7 @@ TEST_F(PlayingTest, AMillionLinesKeepTheWindowAnswering) {
 
 TEST_F(PlayingTest, ARedrawnStatusLineShowsOnceAndLongLinesWrap) {
   Script(
-      "out:MPlayer fake-1.0\\nPlaying a.avi.\\n\nstatus:1000,1\n"
+      "out:MPlayer fake-1.0\\nPlaying a.avi.\\nStarting playback...\\n\nstatus:1000,1\n"
       "out:\\n\\nExiting... (End of file)\\n\n");
   TORVMainForm& w = Create();
   // A long path makes the command line wider than the window.
@@ -361,15 +386,16 @@ TEST_F(PlayingTest, ARedrawnStatusLineShowsOnceAndLongLinesWrap) {
   EXPECT_LT(stalls.LongestMs(), 200);
 
   const QStringList lines = Output();
-  ASSERT_EQ(lines.size(), 7) << lines.join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(lines.size(), 8) << lines.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("commandline: ")));
   EXPECT_EQ(lines[1], QStringLiteral("MPlayer fake-1.0"));
   EXPECT_EQ(lines[2], QStringLiteral("Playing a.avi."));
-  EXPECT_EQ(lines[3], QStringLiteral("A:  40.0 V:  40.0 A-V:  0.000 ct:  0.000  999/ 999  2%  1%  "
+  EXPECT_EQ(lines[3], QStringLiteral("Starting playback..."));
+  EXPECT_EQ(lines[4], QStringLiteral("A:  40.0 V:  40.0 A-V:  0.000 ct:  0.000  999/ 999  2%  1%  "
                                      "0.3% 0 0 "));
-  EXPECT_EQ(lines[4], QString());
-  EXPECT_EQ(lines[5], QStringLiteral("Exiting... (End of file)"));
-  EXPECT_EQ(lines[6], QStringLiteral("...exited, code: 0"));
+  EXPECT_EQ(lines[5], QString());
+  EXPECT_EQ(lines[6], QStringLiteral("Exiting... (End of file)"));
+  EXPECT_EQ(lines[7], QStringLiteral("...exited, code: 0"));
   QPlainTextEdit* memo = w.ResultForm()->Memo();
   EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
   EXPECT_FALSE(memo->horizontalScrollBar()->isVisible());
