@@ -139,7 +139,6 @@ TEST_F(EndToEndTest, StopMidPlayLeavesNoPlayer) {
 // output window set to come up only after an error it comes up, and a playlist run stops on
 // that row.
 TEST_F(EndToEndTest, MediaThePlayerCannotOpenFailTheRunAndShowTheOutput) {
-  const testing::PrivateHome home(temp_.File("home"));
   const std::string clip = Clip("clip.y4m", 10);
   const std::string empty_dvd = temp_.File("empty dvd");
   std::filesystem::create_directories(empty_dvd);

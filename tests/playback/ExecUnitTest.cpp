@@ -578,7 +578,6 @@ TEST_F(RealPlayerTest, PlaysAGeneratedClipToTheEnd) {
 // The player ends with 0 for media it could not open; such a run is a failure. Media that
 // do play, also without a picture, still end with 0.
 TEST_F(RealPlayerTest, MediaThePlayerCannotOpenCountAsFailed) {
-  const testing::PrivateHome home(folder_.File("home"));
   const std::string empty_dvd = folder_.File("empty dvd");
   std::filesystem::create_directories(empty_dvd);
   testing::WriteWav(folder_.File("tone.wav"), 0.3);

@@ -37,27 +37,4 @@ class ScopedVariable {
   std::string name_;
 };
 
-// HOME on a folder of the test's own for the life of the object, so the real player keeps
-// its settings there and never in the user's; then HOME is as it was.
-class PrivateHome {
- public:
-  explicit PrivateHome(const std::string& folder) {
-    if (const char* home = std::getenv("HOME")) kept_ = home;
-    std::filesystem::create_directories(folder);
-    SetVariable("HOME", folder);
-  }
-  ~PrivateHome() {
-    if (kept_) {
-      SetVariable("HOME", *kept_);
-    } else {
-      UnsetVariable("HOME");
-    }
-  }
-  PrivateHome(const PrivateHome&) = delete;
-  PrivateHome& operator=(const PrivateHome&) = delete;
-
- private:
-  std::optional<std::string> kept_;
-};
-
 }  // namespace orv::testing
