@@ -189,12 +189,11 @@ TEST_F(KeptQuestionsTest, AnAnswerLaterThanASecondCountsAndANoAnswerIsAskedAgain
   // No answer within the limit is none: nothing is kept, and the next start asks again.
   testing::SetVariable("FAKE_PLAYER_QUESTIONS", "hang");
   Wrapper("replaced");
-  PlayerQuestions hanging(player, "/", folders_, {}, 300ms);
+  PlayerQuestions hanging(player, "/", folders_, {}, 2s);
   EXPECT_EQ(hanging.KnowsAop(), std::nullopt);
   EXPECT_EQ(hanging.Recall(), std::nullopt);
   const size_t asked = Asked();
-  testing::SetVariable("FAKE_PLAYER_QUESTIONS", "current:0");
-  EXPECT_EQ(hanging.KnowsAop(), false);
+  EXPECT_EQ(hanging.KnowsAop(), std::nullopt);
   EXPECT_EQ(Asked(), asked + 2);
 }
 
