@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -83,18 +84,8 @@ std::string GeometryFilters(const std::string& media, const Options& o,
       context.screen_height <= 0) {
     return {};
   }
-  int width = *probed_width;
-  int height = *probed_height;
-  std::string crop;
-  if (o.pan_scan &&
-      PanScanWidth(width, height, o.pan_scan_value, context.screen_width, context.screen_height)) {
-    crop = "crop=" + std::to_string(width) + ",";
-  }
-  std::string chain;
-  if (o.expand && ExpandGeometry(width, height, context.screen_width, context.screen_height)) {
-    chain += "expand=" + std::to_string(width) + ":" + std::to_string(height) + ",";
-  }
-  return chain + crop;
+  return GeometryFilterChain(*probed_width, *probed_height, o.pan_scan ? o.pan_scan_value : 0,
+                             o.expand, context.screen_width, context.screen_height);
 }
 
 }  // namespace
@@ -151,6 +142,64 @@ bool ExpandGeometry(int& width, int& height, int screen_width, int screen_height
     height = even;
   }
   return true;
+}
+
+bool IsDrawableWidth(int width) { return width > 0 && width % kDrawableWidthStep == 0; }
+
+int NearestDrawableWidth(int width, int at_least) {
+  if (IsDrawableWidth(width)) return width;
+  const int down = width / kDrawableWidthStep * kDrawableWidthStep;
+  const int up = down + kDrawableWidthStep;
+  const int lowest = std::max(at_least, 1);
+  if (down < lowest) return up;
+  return width - down <= up - width ? down : up;
+}
+
+bool DrawablePanScanWidth(int& width, int height, int strength, int screen_width,
+                          int screen_height) {
+  const int source = width;
+  int cropped = width;
+  if (!PanScanWidth(cropped, height, strength, screen_width, screen_height)) return false;
+  cropped = NearestDrawableWidth(cropped, kDrawableWidthStep);
+  // Rounded up to the whole picture (or past it), nothing is left to crop.
+  if (cropped >= source) return false;
+  width = cropped;
+  return true;
+}
+
+bool DrawableExpandGeometry(int& width, int& height, int screen_width, int screen_height) {
+  int expanded_width = width;
+  int expanded_height = height;
+  if (!ExpandGeometry(expanded_width, expanded_height, screen_width, screen_height)) return false;
+  if (expanded_height == height) {
+    // Widened: the nearest drawable width that still holds the picture.
+    expanded_width = NearestDrawableWidth(expanded_width, width);
+  } else if (!IsDrawableWidth(expanded_width)) {
+    // Heightened: the width grows to the next drawable one, and the height follows it.
+    expanded_width = NearestDrawableWidth(expanded_width, expanded_width);
+    expanded_height = height;
+    int widened = expanded_width;
+    if (!ExpandGeometry(widened, expanded_height, screen_width, screen_height)) {
+      expanded_height = height;
+    }
+  }
+  if (expanded_width == width && expanded_height == height) return false;
+  width = expanded_width;
+  height = expanded_height;
+  return true;
+}
+
+std::string GeometryFilterChain(int width, int height, int pan_scan, bool expand, int screen_width,
+                                int screen_height) {
+  std::string crop;
+  if (pan_scan > 0 && DrawablePanScanWidth(width, height, pan_scan, screen_width, screen_height)) {
+    crop = "crop=" + std::to_string(width) + ",";
+  }
+  std::string chain;
+  if (expand && DrawableExpandGeometry(width, height, screen_width, screen_height)) {
+    chain += "expand=" + std::to_string(width) + ":" + std::to_string(height) + ",";
+  }
+  return chain + crop;
 }
 
 std::string PlayerPathArgument(std::string_view path, PathStyle style) {
@@ -272,8 +321,10 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
     if (!o.slang.empty()) cmd += " -slang " + QuotePath(checked("subtitle language", o.slang));
   }
 
-  // Cache, only for media that are not on a local disk; without a size the player's own.
-  if (o.cache && o.dont_cache_harddisk && !o.cache_size.empty() && !services.is_local_disk(media)) {
+  // Cache for every media, or with "no cache for files on a hard disk" only for media that
+  // are not on a local disk; without a size the player's own.
+  if (o.cache && !o.cache_size.empty() &&
+      (!o.dont_cache_harddisk || !services.is_local_disk(media))) {
     cmd += " -cache " + QuotePath(checked("cache size", o.cache_size));
   }
 

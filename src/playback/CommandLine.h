@@ -73,4 +73,26 @@ bool PanScanWidth(int& width, int height, int strength, int screen_width, int sc
 // Expand: widens or heightens the picture to the screen's aspect (black bands).
 bool ExpandGeometry(int& width, int& height, int screen_width, int screen_height);
 
+// The player's own x11 video output overruns its picture buffer (and the player crashes)
+// when it draws a planar picture at its own size whose width is not a whole number of
+// 16-pixel steps; the widths that crop and expand give it are therefore such widths.
+inline constexpr int kDrawableWidthStep = 16;
+bool IsDrawableWidth(int width);
+// The drawable width nearest to `width` and not below `at_least` (a tie rounds down).
+int NearestDrawableWidth(int width, int at_least);
+
+// PanScanWidth with the crop's width the nearest drawable one below the picture's; no change
+// when that would crop nothing.
+bool DrawablePanScanWidth(int& width, int height, int strength, int screen_width,
+                          int screen_height);
+// ExpandGeometry with a drawable width: a widened picture gets the nearest drawable width
+// that still holds it; a heightened one whose width is not drawable is widened to the next
+// drawable width and heightened to the screen's aspect of that.
+bool DrawableExpandGeometry(int& width, int& height, int screen_width, int screen_height);
+
+// The video filters for pan-scan (strength 0 is off) and expand of a width x height picture:
+// "expand=W:H," then "crop=W,", each only when it changes the picture.
+std::string GeometryFilterChain(int width, int height, int pan_scan, bool expand, int screen_width,
+                                int screen_height);
+
 }  // namespace orv

@@ -83,7 +83,7 @@ TEST(BuildCommandLineTest, TheThreeWorkedExamples) {
   geometry.options.pan_scan = geometry.options.expand = true;
   geometry.options.pan_scan_value = 50;
   geometry.probe_lines = {"ID_VIDEO_WIDTH=720", "ID_VIDEO_HEIGHT=304"};
-  EXPECT_EQ(geometry.Text("D:\\x.avi"), "D:\\x.avi  -vf scale=640:272,expand=563:422,crop=563");
+  EXPECT_EQ(geometry.Text("D:\\x.avi"), "D:\\x.avi  -vf scale=640:272,expand=560:418,crop=560");
 }
 
 TEST(BuildCommandLineTest, GeometryFollowsThirtyTwoBitAspects) {
@@ -93,22 +93,22 @@ TEST(BuildCommandLineTest, GeometryFollowsThirtyTwoBitAspects) {
     int pan_scan;
     const char* text;
   } cases[] = {
-      {720, 576, 1024, 768, true, 0, "/x.avi -vf expand=769:576"},
+      {720, 576, 1024, 768, true, 0, "/x.avi -vf expand=768:576"},  // 769
       {640, 480, 1024, 768, true, 0, "/x.avi"},
-      {720, 304, 1024, 768, true, 50, "/x.avi -vf expand=563:422,crop=563"},
-      {720, 304, 1024, 768, false, 100, "/x.avi -vf crop=406"},
-      {720, 304, 1024, 768, false, 49, "/x.avi -vf crop=567"},
+      {720, 304, 1024, 768, true, 50, "/x.avi -vf expand=560:418,crop=560"},  // 563:422, 563
+      {720, 304, 1024, 768, false, 100, "/x.avi -vf crop=400"},               // 406
+      {720, 304, 1024, 768, false, 49, "/x.avi -vf crop=560"},                // 567
       {720, 304, 1024, 768, false, 0, "/x.avi"},
       {720, 576, 1280, 1024, true, 0, "/x.avi"},
       {400, 300, 1920, 1080, false, 100, "/x.avi"},  // narrower than the screen: no crop
-      {1920, 800, 1024, 768, true, 0, "/x.avi -vf expand=1920:1438"},  // 1439.99996
-      {1080, 1080, 1024, 768, true, 0, "/x.avi -vf expand=1441:1080"},
-      {0, 480, 1024, 768, true, 100, "/x.avi -vf expand=641:480"},
+      {1920, 800, 1024, 768, true, 0, "/x.avi -vf expand=1920:1438"},   // 1439.99996
+      {1080, 1080, 1024, 768, true, 0, "/x.avi -vf expand=1440:1080"},  // 1441
+      {0, 480, 1024, 768, true, 100, "/x.avi -vf expand=640:480"},      // 641
       {720, 0, 1024, 768, true, 100, "/x.avi"},  // no height: no geometry at all
       // Less than a row wider than the screen's aspect: the even height would be below the
       // picture's, so no bands are added.
       {6, 3, 1920, 1080, true, 0, "/x.avi"},
-      {65536, 1, 1920, 1080, true, 100, "/x.avi -vf crop=2"},
+      {65536, 1, 1920, 1080, true, 100, "/x.avi -vf expand=16:8,crop=16"},  // crop=2
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -120,6 +120,79 @@ TEST(BuildCommandLineTest, GeometryFollowsThirtyTwoBitAspects) {
     f.probe_lines = {"ID_VIDEO_WIDTH=" + std::to_string(c.width),
                      "ID_VIDEO_HEIGHT=" + std::to_string(c.height)};
     EXPECT_EQ(f.Text("/x.avi"), c.text) << c.width << "x" << c.height;
+  }
+}
+
+// Every crop and expand width is one the player's x11 output can draw, the picture is never
+// cut below nothing nor expanded below itself, and a designed result that is already
+// drawable is kept as it is.
+TEST(BuildCommandLineTest, GeometryGivesThePlayerDrawableWidths) {
+  const int sizes[][2] = {{320, 240}, {321, 241},  {640, 360},   {1280, 720}, {1920, 1080},
+                          {720, 576}, {720, 304},  {1000, 400},  {17, 9},     {16, 2},
+                          {33, 31},   {1918, 817}, {4096, 1716}, {0, 480}};
+  const int screens[][2] = {{1280, 1024}, {1024, 768}, {1920, 1080}, {1366, 768}, {800, 1280}};
+  int crops = 0;
+  int expands = 0;
+  for (const auto& [width, height] : sizes) {
+    for (const auto& [screen_width, screen_height] : screens) {
+      for (const int pan_scan : {0, 1, 25, 49, 50, 77, 100}) {
+        for (const bool expand : {false, true}) {
+          const std::string chain =
+              GeometryFilterChain(width, height, pan_scan, expand, screen_width, screen_height);
+          const std::string where = std::to_string(width) + "x" + std::to_string(height) + " on " +
+                                    std::to_string(screen_width) + "x" +
+                                    std::to_string(screen_height) + " pan-scan " +
+                                    std::to_string(pan_scan) + ": " + chain;
+          int cropped = width;
+          int designed_crop = width;
+          const bool designed_crops =
+              PanScanWidth(designed_crop, height, pan_scan, screen_width, screen_height);
+          if (const size_t at = chain.find("crop="); at != std::string::npos) {
+            ++crops;
+            cropped = std::stoi(chain.substr(at + 5));
+            EXPECT_TRUE(IsDrawableWidth(cropped)) << where;
+            EXPECT_LT(cropped, width) << where;
+            EXPECT_TRUE(designed_crops) << where;
+            if (IsDrawableWidth(designed_crop)) {
+              EXPECT_EQ(cropped, designed_crop) << where;
+            }
+          } else if (designed_crops) {
+            // Only a crop that rounds to the whole picture is left out.
+            EXPECT_GT(NearestDrawableWidth(designed_crop, kDrawableWidthStep), width - 1) << where;
+          }
+          if (const size_t at = chain.find("expand="); at != std::string::npos) {
+            ++expands;
+            ASSERT_TRUE(expand) << where;
+            const int expanded_width = std::stoi(chain.substr(at + 7));
+            const int expanded_height = std::stoi(chain.substr(chain.find(':', at) + 1));
+            EXPECT_TRUE(IsDrawableWidth(expanded_width)) << where;
+            EXPECT_GE(expanded_width, cropped) << where;
+            EXPECT_GE(expanded_height, height) << where;
+            EXPECT_TRUE(expanded_height == height || expanded_height % 2 == 0) << where;
+            int designed_width = cropped;
+            int designed_height = height;
+            if (ExpandGeometry(designed_width, designed_height, screen_width, screen_height) &&
+                IsDrawableWidth(designed_width)) {
+              EXPECT_EQ(expanded_width, designed_width) << where;
+              EXPECT_EQ(expanded_height, designed_height) << where;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(crops, 0);  // the table reaches both filters
+  EXPECT_GT(expands, 0);
+}
+
+TEST(BuildCommandLineTest, DrawableWidthsRoundToTheNearestStep) {
+  const struct {
+    int width, at_least, nearest;
+  } cases[] = {{320, 0, 320},   {310, 0, 304},   {312, 0, 304},   {313, 0, 320},
+               {769, 720, 768}, {563, 0, 560},   {567, 0, 560},   {406, 0, 400},
+               {2, 16, 16},     {721, 720, 720}, {721, 721, 736}, {1441, 1080, 1440}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(NearestDrawableWidth(c.width, c.at_least), c.nearest) << c.width;
   }
 }
 
@@ -143,7 +216,7 @@ TEST(BuildCommandLineTest, AProbeWithoutSizesGivesNoGeometry) {
   Fixture case_blind;  // names match without case; the first line of a name counts
   case_blind.options.expand = true;
   case_blind.probe_lines = {"ID_video_width=720", "ID_VIDEO_HEIGHT=576", "ID_VIDEO_WIDTH=1"};
-  EXPECT_EQ(case_blind.Text("/a.avi"), "/a.avi -vf expand=769:576");
+  EXPECT_EQ(case_blind.Text("/a.avi"), "/a.avi -vf expand=768:576");
 
   Fixture no_probe;  // only pan-scan and expand run the player first
   no_probe.options.graphic_eq = no_probe.options.post_processing = true;
@@ -170,7 +243,7 @@ TEST(BuildCommandLineTest, SizesNoPictureCanHaveGiveNoGeometry) {
   Fixture largest;  // the largest side a picture can have still works
   largest.options.expand = true;
   largest.probe_lines = {"ID_VIDEO_WIDTH=65536", "ID_VIDEO_HEIGHT=65536"};
-  EXPECT_EQ(largest.Text("/x.avi"), "/x.avi -vf expand=87382:65536");
+  EXPECT_EQ(largest.Text("/x.avi"), "/x.avi -vf expand=87376:65536");
   Fixture no_screen;
   no_screen.context.screen_width = 0;
   no_screen.options.expand = true;
@@ -405,8 +478,10 @@ TEST(BuildCommandLineTest, EdgeCases) {
       {"no cache on a local disk",
        [](Fixture& f) { f.options.cache = f.options.dont_cache_harddisk = true; }, "/m/a.avi", "",
        "/m/a.avi"},
-      {"the gate off writes no cache", [](Fixture& f) { f.options.cache = true; }, "http://h/s", "",
-       "http://h/s"},
+      {"without the hard disk exception every media gets the cache",
+       [](Fixture& f) { f.options.cache = true; }, "/m/a.avi", "", "/m/a.avi -cache 1024"},
+      {"no cache option when the cache is off",
+       [](Fixture& f) { f.options.dont_cache_harddisk = true; }, "http://h/s", "", "http://h/s"},
       {"cache for a dvd",
        [](Fixture& f) {
          f.options.cache = f.options.dont_cache_harddisk = true;
