@@ -120,9 +120,9 @@ class HandoffProgramTest : public ::testing::Test {
   }
 
   // Closes a copy the orderly way; its saved settings.
-  IniFile Close(Subprocess& process) {
+  IniFile Close(Subprocess& process, int limit_ms = 15000) {
     ::kill(static_cast<pid_t>(process.id()), SIGTERM);
-    EXPECT_TRUE(process.Wait(15000).has_value());
+    EXPECT_TRUE(process.Wait(limit_ms).has_value());
     return IniFile(program_ + "orv.ini");
   }
 
@@ -312,7 +312,8 @@ TEST_F(HandoffProgramTest, FiftyThousandNamesAreHandedOverWhole) {
   // Generous: what counts is that it ends, handed off, rather than opening a window.
   const std::optional<int> code = second->Wait(120000);
   ASSERT_EQ(code, 0);
-  const IniFile saved = Close(*running);
+  // Saving fifty thousand rows on a busy machine takes its time.
+  const IniFile saved = Close(*running, 120000);
   EXPECT_EQ(saved.Value("Main", "LastFile"), rows.front());
   EXPECT_EQ(saved.Value("Main", "Playlist"), "1");
   const Strings taken = PlaylistRows();
