@@ -76,6 +76,14 @@ TEST(ResultFormTest, ShowsLinesInOrderAndScrollsToTheEnd) {
   EXPECT_EQ(form.windowTitle(), QStringLiteral("MPlayer kimenet"));
 }
 
+TEST(ResultFormTest, EscPutsTheWindowAway) {
+  TResultForm form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTest::keyClick(form.Memo(), Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
+}
+
 TEST_F(MainWindowTest, TheOutputCaptionComesFromTheLanguageWhenShown) {
   temp_.Write("program/lang/enu.lng", "[ResultWindow]\r\n100=MPlayer output\r\n");
   temp_.Write("program/lang/deu.lng", "");
