@@ -208,9 +208,8 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
       // characters XML has no form for) would make the whole document unreadable, and goes
       // in as an encoded address instead.
       const std::string written = Written(folder, row.MediaPath, relative, style);
-      const std::string href = IsXmlText(written)
-                                   ? XmlAttribute(written)
-                                   : EncodedAddress(row.MediaPath, folder, style);
+      const std::string href =
+          IsXmlText(written) ? XmlAttribute(written) : EncodedAddress(row.MediaPath, folder, style);
       text += "<Entry><Ref href=\"" + href + "\"/></Entry>\r\n";
     }
     text += "</ASX>\r\n";

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "FileIo.h"
-#include "Text.h"
 #include "Langunit.h"
+#include "Text.h"
 #include "Utils.h"
 
 namespace orv {

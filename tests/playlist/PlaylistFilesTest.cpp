@@ -109,8 +109,12 @@ std::vector<std::string> AsxEntries(const std::string& document) {
        at = document.find("href=\"", at + 1)) {
     const size_t begin = at + 6;
     std::string value = document.substr(begin, document.find('"', begin) - begin);
-    for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-                                    {"&#9;", "\t"}, {"&#10;", "\n"}, {"&#13;", "\r"},
+    for (const auto& [entity, c] : {std::pair{"&lt;", "<"},
+                                    {"&gt;", ">"},
+                                    {"&quot;", "\""},
+                                    {"&#9;", "\t"},
+                                    {"&#10;", "\n"},
+                                    {"&#13;", "\r"},
                                     {"&amp;", "&"}}) {
       for (size_t e = value.find(entity); e != std::string::npos; e = value.find(entity, e + 1)) {
         value.replace(e, std::strlen(entity), c);
@@ -143,20 +147,24 @@ TEST(SavePlaylistTest, AnAsxDocumentStaysValidXmlWhateverTheNames) {
   const std::string control = folder.File("m/a\x01\x1B\x7F%41b.avi");
   const std::string stream = "http://example.com/caf\xE9.ogg";
   const std::string overlong = folder.File("m/\xC0\xAF.avi");
-  const Playlist list = Rows({{plain, ""}, {latin1, ""}, {control, ""}, {stream, ""},
-                              {overlong, ""}, {"dvd://1", "/dev/sr0"}});
+  const Playlist list = Rows({{plain, ""},
+                              {latin1, ""},
+                              {control, ""},
+                              {stream, ""},
+                              {overlong, ""},
+                              {"dvd://1", "/dev/sr0"}});
   const std::string path = folder.File("m/list.asx");
   ASSERT_EQ(SavePlaylist(list, path, false, kOptions), "");
   const std::string document = TempFolder::Read(path);
-  EXPECT_THAT(document, HasSubstr("<Entry><Ref href=\"" + folder.File("m/caf\xC3\xA9 &amp; &lt;b&gt;.avi") +
-                                      "\"/></Entry>\r\n"));
+  EXPECT_THAT(document,
+              HasSubstr("<Entry><Ref href=\"" + folder.File("m/caf\xC3\xA9 &amp; &lt;b&gt;.avi") +
+                        "\"/></Entry>\r\n"));
   EXPECT_THAT(document, HasSubstr("href=\"file://" + folder.File("m/caf%E9.avi") + "\""));
-  EXPECT_THAT(AsxEntries(document),
-              ElementsAre(plain, latin1, control, "http://example.com/caf\xE9.ogg", overlong,
-                          "dvd://1"));
+  EXPECT_THAT(
+      AsxEntries(document),
+      ElementsAre(plain, latin1, control, "http://example.com/caf\xE9.ogg", overlong, "dvd://1"));
   if (::access("/usr/bin/xmllint", X_OK) == 0) {
-    EXPECT_EQ(testing::ShellOutput("xmllint --noout '" + path + "' 2>&1 && echo valid"),
-              "valid\n");
+    EXPECT_EQ(testing::ShellOutput("xmllint --noout '" + path + "' 2>&1 && echo valid"), "valid\n");
   }
 
   // Written relative to the list, a row that must be encoded still names its whole path.

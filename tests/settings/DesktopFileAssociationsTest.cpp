@@ -433,7 +433,8 @@ TEST_F(DesktopAssociationsTest, AnotherProgramsEditsBetweenOursAreKept) {
   const std::string list = UserList();
   // xdg-mime's own way of adding a default, once per edit, with its own temporary name.
   const std::string script =
-      "i=0; while [ $i -lt " + std::to_string(kTheirEdits) + " ]; do "
+      "i=0; while [ $i -lt " + std::to_string(kTheirEdits) +
+      " ]; do "
       "awk -v line=\"x-test/edit-$i=other.desktop;\" '{ print } "
       "/^\\[Default Applications\\]$/ { print line }' \"$1\" > \"$1.new$$\" && "
       "mv \"$1.new$$\" \"$1\"; i=$((i+1)); done";
@@ -598,7 +599,9 @@ TEST_F(DesktopToolsTest, PlaylistsHaveATypeOfTheirOwnApartFromMpl2Subtitles) {
     const std::string gio = Run("gio info -a standard::content-type " + folder_.File(name));
     const std::string key = "standard::content-type: ";
     const size_t at = gio.find(key);
-    return at == std::string::npos ? gio : gio.substr(at + key.size(), gio.find('\n', at) - at - key.size());
+    return at == std::string::npos
+               ? gio
+               : gio.substr(at + key.size(), gio.find('\n', at) - at - key.size());
   };
   EXPECT_EQ(type_of("list.mpl"), kPlaylistMimeType);
   EXPECT_EQ(type_of("subtitles.mpl"), "text/x-mpl2");

@@ -560,8 +560,11 @@ TEST_F(FileAssocTest, OkChangesOnlyTheRowsWhoseTickDiffers) {
 
 // .mpg, .mpeg and .mpe have one handler: their rows show one tick, and OK changes the type once.
 TEST_F(FileAssocTest, RowsOfOneTypeTickTogetherAndOkNeverUndoesItsOwnChange) {
-  backend_.types = {{".mpg", "video/mpeg"}, {".mpeg", "video/mpeg"}, {".mpe", "video/mpeg"},
-                    {".mov", "video/quicktime"}, {".qt", "Video/QuickTime"}};
+  backend_.types = {{".mpg", "video/mpeg"},
+                    {".mpeg", "video/mpeg"},
+                    {".mpe", "video/mpeg"},
+                    {".mov", "video/quicktime"},
+                    {".qt", "Video/QuickTime"}};
   TFileAssocForm& f = Make(".mpg;.avi;.mpeg;.mov;.mpe;.qt");
   Tick(0, true);
   EXPECT_THAT(Ticks(f.lvTypes), ElementsAre(true, false, true, false, true, false));
@@ -584,7 +587,8 @@ TEST_F(FileAssocTest, RowsOfOneTypeTickTogetherAndOkNeverUndoesItsOwnChange) {
   TFileAssocForm& g = Make(file_types_);
   EXPECT_THAT(Ticks(g.lvTypes), ElementsAre(true, false, true, false, true, false, true, false));
   Tick(2, false);
-  EXPECT_THAT(Ticks(g.lvTypes), ElementsAre(false, false, false, false, false, false, false, false));
+  EXPECT_THAT(Ticks(g.lvTypes),
+              ElementsAre(false, false, false, false, false, false, false, false));
   backend_.calls.clear();
   g.btnOk->click();
   EXPECT_THAT(backend_.Writes(), ElementsAre("unassociate .mpg", "notify"));
@@ -608,7 +612,8 @@ TEST_F(FileAssocTest, AnExtensionOfNoKnownTypeIsExplainedAndKept) {
               ElementsAre("associate .avi", "associate .xyzq", "associate .abcq", "notify"));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].icon, QMessageBox::Warning);
-  EXPECT_TRUE(messages_[0].text.endsWith(QStringLiteral(": .xyzq, .abcq"))) << messages_[0].text.toStdString();
+  EXPECT_TRUE(messages_[0].text.endsWith(QStringLiteral(": .xyzq, .abcq")))
+      << messages_[0].text.toStdString();
   EXPECT_FALSE(messages_[0].text.contains(QString::fromStdString(SystemErrorText(ENOENT))));
   EXPECT_EQ(file_types_, ".avi;.xyzq;.abcq");
 

@@ -113,8 +113,8 @@ TEST_F(TranslateMainWindowTest, TheSubtitleFilterIsReplacedWhole) {
 
 TEST(QtTranslationsTest, QtsOwnDialogTextsFollowTheChosenLanguage) {
   const std::pair<const char*, const char*> locales[] = {
-      {"", "hu"}, {"hun", "hu"}, {"enu", "en"}, {"deu", "de"}, {"DEU", "de"}, {"esp", "es"},
-      {"fra", "fr"}, {"ptb", "pt_BR"}};
+      {"", "hu"},    {"hun", "hu"}, {"enu", "en"}, {"deu", "de"},
+      {"DEU", "de"}, {"esp", "es"}, {"fra", "fr"}, {"ptb", "pt_BR"}};
   for (const auto& [code, locale] : locales) EXPECT_EQ(QtLocaleOf(code), locale) << code;
 
   const QString english = QStringLiteral("Look in:");

@@ -1,25 +1,22 @@
 #include "Translation.h"
 
-#include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
-
-#include <utility>
-
-#include "Text.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTranslator>
 
 #include <typeinfo>
+#include <utility>
 
 #include "FileDialogSpec.h"
 #include "Langunit.h"
+#include "Text.h"
 
 namespace orv {
 namespace {
@@ -74,9 +71,9 @@ QString QtLocaleOf(const std::string& language_code) {
   // The language files are named by the three-letter codes of the Windows locales; most
   // begin with the two letters of the language, these do not.
   static const std::pair<const char*, const char*> kOthers[] = {
-      {"", "hu"},  {"esp", "es"}, {"plk", "pl"},    {"csy", "cs"},    {"sve", "sv"},
+      {"", "hu"},    {"esp", "es"},    {"plk", "pl"},    {"csy", "cs"},    {"sve", "sv"},
       {"dan", "da"}, {"ptb", "pt_BR"}, {"chs", "zh_CN"}, {"cht", "zh_TW"}, {"jpn", "ja"},
-      {"kor", "ko"}, {"ukr", "uk"}, {"sky", "sk"},  {"slv", "sl"},    {"ell", "el"},
+      {"kor", "ko"}, {"ukr", "uk"},    {"sky", "sk"},    {"slv", "sl"},    {"ell", "el"},
   };
   const std::string code = AsciiLower(language_code);
   for (const auto& [name, locale] : kOthers) {

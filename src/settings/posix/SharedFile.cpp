@@ -176,8 +176,8 @@ Attempt Replace(const std::string& target, const std::string& folder, const std:
     if (replaced.bytes == expected) return {};
     // Another program wrote in between. Its file goes back at once, before that program (or
     // another) can read ours and build on it, and the edit is made again on top of it.
-    if (::renameat2(AT_FDCWD, staged.name().c_str(), AT_FDCWD, target.c_str(),
-                    RENAME_EXCHANGE) != 0) {
+    if (::renameat2(AT_FDCWD, staged.name().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) !=
+        0) {
       return Changed(replaced.bytes, result);
     }
     Bytes swapped = ReadCurrent(staged.name());

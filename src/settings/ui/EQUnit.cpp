@@ -27,9 +27,9 @@ constexpr std::array<const char*, kEqBandCount> kBandTexts = {"31.25", "62.5", "
 constexpr int kTickInterval = 20;
 constexpr const char* kUnstorableNameText =
     "A beállítás neve nem tartalmazhat \"]\" jelet vagy sortörést, és nem kezdődhet \"[\" "
-    "vagy \";
+    "vagy \";\" jellel.";
 constexpr const char* kDefaultNameText =
-    "Ez a név az alapértéké, amely mindig 0 dB; válassz másik nevet.";\" jellel.";
+    "Ez a név az alapértéké, amely mindig 0 dB; válassz másik nevet.";
 
 QLabel* Text(QWidget* parent, const QString& name, const QString& text, Qt::Alignment align) {
   auto* label = new QLabel(text, parent);

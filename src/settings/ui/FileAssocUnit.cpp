@@ -1,9 +1,9 @@
 #include "FileAssocUnit.h"
 
 #include <QHBoxLayout>
-#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -102,10 +102,9 @@ TFileAssocForm::TFileAssocForm(FileAssociations& associations, std::string& file
   resize(kStartWidth, kStartHeight);
   CenterOnDesktop(this);
 
-  connect(lvTypes, &QTreeWidget::itemChanged, this,
-          [this](QTreeWidgetItem* row, int column) {
-            if (column == kExtensionColumn) TickTogether(row);
-          });
+  connect(lvTypes, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
+    if (column == kExtensionColumn) TickTogether(row);
+  });
   connect(btnSelectAll, &QPushButton::clicked, this, [this] { btnSelectAllClick(); });
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
@@ -281,9 +280,8 @@ void TFileAssocForm::btnOkClick() {
   if (!unknown.empty()) {
     std::string text = LangText("FileAssoc", "303", kUnknownTypeText);
     ReplaceAll(text, "%e", unknown);
-    show_message(QMessageBox::Warning,
-                 FromBytes(LangText("FileAssoc", "302", kUnknownTypeCaption)), FromBytes(text),
-                 QMessageBox::Ok);
+    show_message(QMessageBox::Warning, FromBytes(LangText("FileAssoc", "302", kUnknownTypeCaption)),
+                 FromBytes(text), QMessageBox::Ok);
   }
   if (failed) {
     ShowRegistryError(failure);

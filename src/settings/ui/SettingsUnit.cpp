@@ -16,8 +16,8 @@
 
 #include "Bytes.h"
 #include "Conversions.h"
-#include "FileDialogSpec.h"
 #include "DvdDrives.h"
+#include "FileDialogSpec.h"
 #include "Langunit.h"
 #include "Text.h"
 #include "Translation.h"
