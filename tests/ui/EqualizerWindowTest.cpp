@@ -227,7 +227,8 @@ TEST_F(EqualizerWindowTest, TheDefaultPresetsNameIsRefused) {
     }
     EXPECT_THAT(eq.Presets().Names(), IsEmpty());
     // Esc puts the window away, as its close button does.
-    QTest::keyClick(&eq, Qt::Key_Escape);
+    QApplication::setActiveWindow(&eq);
+    QTest::keyClick(eq.comboPreset->lineEdit(), Qt::Key_Escape);
     EXPECT_FALSE(eq.isVisible());
     Destroy();
   }

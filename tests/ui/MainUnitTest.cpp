@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, TabReachesStart) {
   TORVMainForm& w = Create();
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  w.activateWindow();
+  QApplication::setActiveWindow(&w);
   for (const bool playlist : {false, true}) {
     if (w.PlaylistVisible() != playlist) w.ActionPlToggle->trigger();
     w.comboFile->setFocus();

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -80,6 +81,7 @@ TEST(ResultFormTest, EscPutsTheWindowAway) {
   TResultForm form;
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QApplication::setActiveWindow(&form);
   QTest::keyClick(form.Memo(), Qt::Key_Escape);
   EXPECT_FALSE(form.isVisible());
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "FileIo.h"
+#include "FileSteps.h"
 
 namespace orv {
 namespace {
@@ -29,28 +30,6 @@ Bytes ReadCurrent(const std::string& path) {
   if (read.bytes) return {0, std::move(read.bytes)};
   if (read.Missing()) return {};
   return {read.error == kNotRegularFile || read.error == 0 ? EINVAL : read.error, std::nullopt};
-}
-
-// The file a symbolic link at `path` names, else `path`.
-std::string Target(const std::string& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-  }
-  return path;
-}
-
-int CreateFolders(const std::string& folder) {
-  if (folder.empty()) return 0;
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  const size_t slash = folder.find_last_of('/', folder.size() - 2);
-  if (slash != std::string::npos && slash > 0) {
-    if (const int error = CreateFolders(folder.substr(0, slash + 1))) return error;
-  }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-  return 0;
 }
 
 // A file beside the target under the atomic writer's temporary name, locked while it lives,
@@ -89,14 +68,7 @@ class Staged {
       mode = 0666 & ~mask;
     }
     if (::fchmod(fd_.get(), mode) != 0) return errno;
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      bytes.remove_prefix(static_cast<size_t>(written));
-    }
+    if (const int error = WriteAll(fd_.get(), bytes)) return error;
     return ::fsync(fd_.get()) == 0 ? 0 : errno;
   }
 
@@ -105,12 +77,6 @@ class Staged {
   FileHandle fd_;
   int error_ = 0;
 };
-
-void SyncFolder(const std::string& folder) {
-  const FileHandle fd(
-      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd) ::fsync(fd.get());
-}
 
 // One attempt to put `result` in place of `expected`. When another program's bytes were
 // found instead, `found` holds them and `now` what the file holds after the attempt.
@@ -196,7 +162,7 @@ Attempt Replace(const std::string& target, const std::string& folder, const std:
 }  // namespace
 
 int EditSharedFile(const std::string& path, const SharedFileEdit& edit) {
-  const std::string target = Target(path);
+  const std::string target = SaveTarget(path);
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string base = target.substr(folder.size());

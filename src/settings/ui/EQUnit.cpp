@@ -251,7 +251,7 @@ void TEQForm::comboPresetChange() {
 void TEQForm::btnSaveClick() {
   const std::string name = ToBytes(comboPreset->currentText());
   // A preset of the default's name would be listed under it and could never be chosen.
-  if (EqualsIgnoringCase(name, ToBytes(DefaultPresetName()))) {
+  if (comboPreset->currentText().compare(DefaultPresetName(), Qt::CaseInsensitive) == 0) {
     show_message(QApplication::applicationName(),
                  FromBytes(LangText("Equalizer", "107", kDefaultNameText)));
     return;
