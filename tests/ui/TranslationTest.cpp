@@ -115,7 +115,9 @@ TEST(QtTranslationsTest, QtsOwnDialogTextsFollowTheChosenLanguage) {
   const std::pair<const char*, const char*> locales[] = {
       {"", "hu"},    {"hun", "hu"}, {"enu", "en"}, {"deu", "de"},
       {"DEU", "de"}, {"esp", "es"}, {"fra", "fr"}, {"ptb", "pt_BR"}};
-  for (const auto& [code, locale] : locales) EXPECT_EQ(QtLocaleOf(code), locale) << code;
+  for (const auto& [code, locale] : locales) {
+    EXPECT_EQ(QtLocaleOf(code), QLatin1String(locale)) << code;
+  }
 
   const QString english = QStringLiteral("Look in:");
   const auto look_in = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
