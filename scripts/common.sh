@@ -9,7 +9,7 @@ ORV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libx11-dev openbox xdotool
   libfontconfig-dev fonts-dejavu-core
-  xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils
+  xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils qt6-translations-l10n
   dpkg-dev file lintian appstream man-db
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest

@@ -6,6 +6,7 @@
 //   screenshot settings LANG_FOLDER LANGUAGE(enu or empty) OUT.png
 //     the six pages of the settings panel side by side, three to a row;
 //   screenshot filetypes LANG_FOLDER LANGUAGE(enu or empty) OUT.png
+//   screenshot sharedtype LANG_FOLDER LANGUAGE(enu or empty) OUT.png
 //     the file types dialog over a made-up desktop (the real one is never asked);
 //   screenshot addextension LANG_FOLDER LANGUAGE(enu or empty) OUT.png
 //     the file types dialog's add dialog with an extension typed;
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <fstream>
@@ -148,11 +150,11 @@ class PictureAssociations : public orv::FileAssociations {
  public:
   int GetCurrentHandler(const std::string& ext, orv::FileHandler& handler) override {
     if (ext == ".avi" || ext == ".mpg" || ext == ".mpeg") {
-      handler = {"orv %f", "Video", "orv", true};
+      handler = {"orv %f", "Video", "orv", true, ""};
       return 0;
     }
     if (ext == ".wmv" || ext == ".asf") {
-      handler = {"vlc %U", "Windows Media", "vlc", false};
+      handler = {"vlc %U", "Windows Media", "vlc", false, ""};
       return 0;
     }
     return orv::kAssociationNotFound;
@@ -172,6 +174,46 @@ int FileTypesPicture(char* argv[]) {
   orv::TFileAssocForm form(associations, file_types);
   form.FormCreate();
   form.show();
+  QTest::qWait(300);
+  return form.grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
+}
+
+// A desktop on which .mpg, .mpeg and .mpe are one type, as the shared MIME database has them.
+class SharedTypeAssociations : public orv::FileAssociations {
+ public:
+  int GetCurrentHandler(const std::string& ext, orv::FileHandler& handler) override {
+    if (ext == ".avi") {
+      handler = {"orv %F", "AVI video", "Orvane", true, "video/x-msvideo"};
+      return 0;
+    }
+    if (ext == ".mpg" || ext == ".mpeg" || ext == ".mpe") {
+      handler = {"vlc %U", "MPEG video", "VLC", false, "video/mpeg"};
+      return 0;
+    }
+    if (ext == ".mov" || ext == ".qt") {
+      handler.description = "QuickTime video";
+      handler.type = "video/quicktime";
+    }
+    return orv::kAssociationNotFound;
+  }
+  int Associate(const std::string&) override { return 0; }
+  int Unassociate(const std::string&) override { return 0; }
+  void NotifyAssociationsChanged() override {}
+};
+
+// The dialog just after the user ticked .mpg: every row of its type shows the tick.
+int SharedTypePicture(char* argv[]) {
+  QTemporaryDir program;
+  CopyLanguages(argv[2], program);
+  orv::Languages().SetProgramFolder(program.path().toStdString() + "/");
+  if (*argv[3] != '\0') orv::Languages().LoadLanguage(argv[3]);
+  SharedTypeAssociations associations;
+  std::string file_types = ".avi;.mpg;.mov;.mpeg;.qt;.mpe;.mpl";
+  orv::TFileAssocForm form(associations, file_types);
+  form.FormCreate();
+  form.show();
+  form.lvTypes->setCurrentItem(form.lvTypes->topLevelItem(1));
+  form.lvTypes->topLevelItem(1)->setCheckState(0, Qt::Checked);
   QTest::qWait(300);
   return form.grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
 }
@@ -216,6 +258,7 @@ int main(int argc, char* argv[]) {
   if (argc == 5 && QByteArray(argv[1]) == "output") return OutputWindowPicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "settings") return SettingsPicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "filetypes") return FileTypesPicture(argv);
+  if (argc == 5 && QByteArray(argv[1]) == "sharedtype") return SharedTypePicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "equalizer") return EqualizerPicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "addextension") return AddExtensionPicture(argv);
   if (argc == 5) return MainWindowPicture(argv);

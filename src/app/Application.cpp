@@ -102,7 +102,8 @@ orv::SettingsPanelServices SystemSettingsServices(const std::string& program_fol
   };
   services.font_file_of = [](const std::string& name) { return orv::FontFileOf(name); };
   const std::string home = orv::EnvironmentVariable("HOME").value_or("");
-  services.fonts_folder = [home] { return orv::FontsFolder(home); };
+  const std::string data_home = orv::EnvironmentVariable("XDG_DATA_HOME").value_or("");
+  services.fonts_folder = [home, data_home] { return orv::FontsFolder(home, data_home); };
   services.open_key_file = [program_folder, home, &desktop] {
     return orv::OpenKeyFileForEditing(program_folder, home, [&desktop](const std::string& path) {
       return desktop.OpenFile(path);

@@ -379,6 +379,7 @@ void TORVMainForm::SetPlayerVersion(const std::string& version) {
 }
 
 void TORVMainForm::TranslateMainWindow() {
+  UseQtTranslations(Languages().CurrentLanguage());
   ApplyCaption();
   // Tab titles do not fall back to English.
   const char* tab_keys[] = {"101", "110", "111"};

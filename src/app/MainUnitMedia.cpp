@@ -18,6 +18,7 @@
 #include "HistoryCombo.h"
 #include "Langunit.h"
 #include "MainUnit.h"
+#include "Utils.h"
 
 namespace orv {
 namespace {
@@ -37,6 +38,14 @@ bool IsDragEvent(const QEvent& event) {
          event.type() == QEvent::Drop;
 }
 
+// The folder of the file a box names, for a dialog to open in; empty for a stream or a DVD
+// title, and for a name without a folder.
+QString FolderOfNamedFile(const QString& text) {
+  const std::string file = ToBytes(text);
+  if (file.empty() || IsUrl(file) || IsDvdMedia(file)) return {};
+  return FromBytes(FolderPart(file));
+}
+
 }  // namespace
 
 void TORVMainForm::ConnectMediaChoosers() {
@@ -48,14 +57,15 @@ void TORVMainForm::ConnectMediaChoosers() {
 
 void TORVMainForm::ActionBrowseFileExecute() {
   OpenDialog->filter = FromBytes(MediaDialogFilter(options_.file_types));
-  media_selection_.MediaFilesChosen(OpenDialog->ExecuteFiles(this));
+  media_selection_.MediaFilesChosen(
+      OpenDialog->ExecuteFiles(this, FolderOfNamedFile(comboFile->currentText())));
 }
 
 void TORVMainForm::ActionBrowseSubExecute() {
-  // The subtitles are looked for beside the media file first.
-  const std::string file = ToBytes(comboFile->currentText());
-  if (!file.empty()) OpenSubDialog->folder = FromBytes(FolderPart(file));
-  const std::vector<std::string> files = OpenSubDialog->ExecuteFiles(this);
+  // Beside the chosen subtitle, else beside the media file.
+  QString folder = FolderOfNamedFile(comboSub->currentText());
+  if (folder.isEmpty()) folder = FolderOfNamedFile(comboFile->currentText());
+  const std::vector<std::string> files = OpenSubDialog->ExecuteFiles(this, folder);
   if (!files.empty()) comboSub->setEditText(FromBytes(JoinSubtitleFiles(files)));
 }
 

@@ -1,6 +1,8 @@
 #include "PlaylistFiles.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 #include "FileIo.h"
 #include "IniFile.h"
@@ -114,6 +116,54 @@ std::string XmlAttribute(std::string_view text) {
   return escaped;
 }
 
+// Whether an XML document can hold `text` as it stands: well-formed UTF-8 of characters that
+// XML 1.0 allows (tab and line ends are escaped by XmlAttribute).
+bool IsXmlText(std::string_view text) {
+  while (!text.empty()) {
+    char32_t code = 0;
+    const size_t length = Utf8Sequence(text, code);
+    if (length == 0) return false;
+    if ((code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0xFFFE ||
+        code == 0xFFFF) {
+      return false;
+    }
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+// A row the document cannot hold as it stands, as an address whose every other byte is
+// percent-encoded: a file's full path as a "file:" address, a stream's address as it is.
+// Reading the address back and decoding it gives the row's bytes again.
+std::string EncodedAddress(std::string_view media, std::string_view folder, PathStyle style) {
+  std::string address;
+  if (!IsPathEntry(media)) {
+    address = media;
+  } else {
+    std::string path = Read(folder, media, style);
+    if (style == PathStyle::kWindows) {
+      // A drive path becomes "file:///C:/...", a share "file://server/share/...".
+      std::replace(path.begin(), path.end(), '\\', '/');
+      address = path.starts_with("//") ? "file:" + path : "file:///" + path;
+    } else {
+      address = "file://" + path;
+    }
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const size_t scheme = address.find("://");
+  const size_t kept = scheme == std::string::npos ? 0 : scheme + 3;
+  std::string encoded = address.substr(0, kept);
+  for (size_t i = kept; i < address.size(); ++i) {
+    const auto c = static_cast<unsigned char>(address[i]);
+    if (c < 0x80 && (std::isalnum(c) || std::strchr("-._~/:", c) != nullptr)) {
+      encoded += static_cast<char>(c);
+    } else {
+      encoded.append(1, '%').append(1, kHex[c >> 4]).append(1, kHex[c & 0x0F]);
+    }
+  }
+  return encoded;
+}
+
 }  // namespace
 
 bool IsPlaylistFile(std::string_view path, PathStyle style) {
@@ -154,11 +204,13 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
   } else if (extension == ".ASX") {
     text = "<ASX version = \"3.0\">\r\n";
     for (const PlaylistItem& row : playlist.Rows()) {
-      // XML 1.0 has no form for control characters other than tab and line ends: a row holding
-      // one would make the whole file unreadable, so it is left out.
-      if (IsBinary(row.MediaPath)) continue;
-      text += "<Entry><Ref href=\"" +
-              XmlAttribute(Written(folder, row.MediaPath, relative, style)) + "\"/></Entry>\r\n";
+      // A row in UTF-8 is written as it is; any other (bytes of another code page, control
+      // characters XML has no form for) would make the whole document unreadable, and goes
+      // in as an encoded address instead.
+      const std::string written = Written(folder, row.MediaPath, relative, style);
+      const std::string href =
+          IsXmlText(written) ? XmlAttribute(written) : EncodedAddress(row.MediaPath, folder, style);
+      text += "<Entry><Ref href=\"" + href + "\"/></Entry>\r\n";
     }
     text += "</ASX>\r\n";
   } else {

@@ -13,6 +13,7 @@
 #include "MediaProbe.h"
 #include "MediaTypes.h"
 #include "MimeAppsList.h"
+#include "SharedFile.h"
 #include "Text.h"
 
 namespace orv {
@@ -31,56 +32,29 @@ int ReadStatus(int error) {
 // A file that exists but is no key file: it is never written over.
 constexpr int kMalformedFile = EBADMSG;
 
-struct ReadList {
-  int status = 0;
-  bool missing = false;
-  MimeAppsList list;
-};
-
-ReadList ReadMimeAppsList(const std::string& path) {
-  ReadList result;
-  const FileBytes bytes = ReadFileBytes(path);
-  std::optional<MimeAppsList> list;
-  if (!bytes.bytes) {
-    if (!bytes.Missing()) {
-      result.status = ReadStatus(bytes.error);
-      return result;
-    }
-    result.missing = true;
-    list = MimeAppsList::Parse("");
-  } else {
-    list = MimeAppsList::Parse(*bytes.bytes);
-  }
-  if (!list) {
-    result.status = kMalformedFile;
-    return result;
-  }
-  result.list = std::move(*list);
-  return result;
+// The user's list from its bytes (nullopt: no file); nullopt for a file that is no key file.
+std::optional<MimeAppsList> ParseUserList(const std::optional<std::string>& bytes) {
+  return MimeAppsList::Parse(bytes ? *bytes : std::string_view());
 }
 
-// What an edit starts from: the extension's type, the user's list and the program's record
-// of the lines it replaced. A record that exists but cannot be read fails the edit, rather
-// than reading as empty and losing the lines it keeps.
+// What an edit starts from besides the user's list: the extension's type and the program's
+// record of the lines it replaced. A record that exists but cannot be read fails the edit,
+// rather than reading as empty and losing the lines it keeps.
 struct Edit {
   int status = 0;
   MimeTypeInfo type;
-  ReadList user;
   IniFile saved;
 };
 
 Edit BeginEdit(const MimeTypeLookup& mime_types, const std::string& ext,
-               const std::string& list_path, const std::string& saved_path) {
+               const std::string& saved_path) {
   Edit edit;
   const std::optional<MimeTypeInfo> type = mime_types(ext);
   if (!type) {
-    edit.status = kAssociationNotFound;
+    edit.status = kUnknownFileType;
     return edit;
   }
   edit.type = *type;
-  edit.user = ReadMimeAppsList(list_path);
-  edit.status = edit.user.status;
-  if (edit.status != 0) return edit;
   const FileBytes saved_bytes = ReadFileBytes(saved_path);
   if (!saved_bytes.bytes && !saved_bytes.Missing()) {
     edit.status = ReadStatus(saved_bytes.error);
@@ -219,6 +193,7 @@ int DesktopFileAssociations::GetCurrentHandler(const std::string& ext, FileHandl
   const std::optional<MimeTypeInfo> type = mime_types_(ext);
   if (!type) return kAssociationNotFound;
   handler.description = type->comment;
+  handler.type = type->name;
   std::vector<std::string> removed;
   for (const ListFile& file : ListFiles()) {
     const FileBytes bytes = ReadFileBytes(file.path);
@@ -267,60 +242,69 @@ int DesktopFileAssociations::EnsureDesktopEntry(const std::string& mime_type) {
 }
 
 int DesktopFileAssociations::Associate(const std::string& ext) {
-  Edit edit = BeginEdit(mime_types_, ext, UserListPath(), SavedLinesPath());
+  Edit edit = BeginEdit(mime_types_, ext, SavedLinesPath());
   if (edit.status != 0) return edit.status;
   const std::string& type = edit.type.name;
-  ReadList& user = edit.user;
-  IniFile& saved = edit.saved;
-
-  int status = EnsureDesktopEntry(type);
-  if (status != 0) return status;
-  const std::optional<std::string> current = user.list.Line(kDefaultApplications, type);
-  // Keeping our own line as "the previous one" would make Unassociate a no-op.
-  if (IsOurs(current)) return 0;
-
-  if (!saved.WriteString(kSavedSection, type, current.value_or(""))) return kMalformedFile;
-  if (user.list.SetLine(kDefaultApplications, type, type + "=" + kOrvaneDesktopId + ";")) {
-    saved.WriteString(kCreatedSection, "Group", "1");
-  }
-  if (user.missing) saved.WriteString(kCreatedSection, "File", "1");
-  // The record first: a crash in between leaves a line to restore rather than a lost one.
-  status = saved.UpdateFile();
-  if (status != 0) return status;
-  return WriteFileAtomically(UserListPath(), user.list.Text());
+  return EditSharedFile(UserListPath(), [&](const std::optional<std::string>& bytes,
+                                            std::optional<std::string>& result) {
+    std::optional<MimeAppsList> list = ParseUserList(bytes);
+    if (!list) return kMalformedFile;
+    result = bytes;
+    if (const int status = EnsureDesktopEntry(type); status != 0) return status;
+    const std::optional<std::string> current = list->Line(kDefaultApplications, type);
+    // Keeping our own line as "the previous one" would make Unassociate a no-op.
+    if (IsOurs(current)) return 0;
+    // Made afresh from the record as read, as the edit may run again on newer bytes.
+    IniFile saved = edit.saved;
+    if (!saved.WriteString(kSavedSection, type, current.value_or(""))) return kMalformedFile;
+    if (list->SetLine(kDefaultApplications, type, type + "=" + kOrvaneDesktopId + ";")) {
+      saved.WriteString(kCreatedSection, "Group", "1");
+    }
+    if (!bytes) saved.WriteString(kCreatedSection, "File", "1");
+    // The record first: a crash in between leaves a line to restore rather than a lost one.
+    if (const int status = saved.UpdateFile(); status != 0) return status;
+    result = list->Text();
+    return 0;
+  });
 }
 
 int DesktopFileAssociations::Unassociate(const std::string& ext) {
-  Edit edit = BeginEdit(mime_types_, ext, UserListPath(), SavedLinesPath());
+  Edit edit = BeginEdit(mime_types_, ext, SavedLinesPath());
   if (edit.status != 0) return edit.status;
   const std::string& type = edit.type.name;
-  ReadList& user = edit.user;
-  IniFile& saved = edit.saved;
-  const std::optional<std::string> previous = saved.Value(kSavedSection, type);
-
+  const std::optional<std::string> previous = edit.saved.Value(kSavedSection, type);
+  IniFile saved;
   bool saved_changed = false;
-  // A default the user chose since Associate is theirs: only our own line is taken back.
-  if (IsOurs(user.list.Line(kDefaultApplications, type))) {
+  const int status = EditSharedFile(UserListPath(), [&](const std::optional<std::string>& bytes,
+                                                        std::optional<std::string>& result) {
+    std::optional<MimeAppsList> list = ParseUserList(bytes);
+    if (!list) return kMalformedFile;
+    saved = edit.saved;
+    saved_changed = false;
+    result = bytes;
+    // A default the user chose since Associate is theirs: only our own line is taken back.
+    if (!IsOurs(list->Line(kDefaultApplications, type))) return 0;
     if (previous && !previous->empty()) {
-      user.list.SetLine(kDefaultApplications, type, *previous);
+      list->SetLine(kDefaultApplications, type, *previous);
     } else {
-      user.list.RemoveLine(kDefaultApplications, type);
+      list->RemoveLine(kDefaultApplications, type);
       if (saved.ReadBool(kCreatedSection, "Group", false) &&
-          user.list.GroupIsEmpty(kDefaultApplications)) {
-        user.list.RemoveEmptyGroup(kDefaultApplications);
+          list->GroupIsEmpty(kDefaultApplications)) {
+        list->RemoveEmptyGroup(kDefaultApplications);
         EraseKey(saved, kCreatedSection, "Group");
         saved_changed = true;
       }
     }
-    if (user.list.Empty() && saved.ReadBool(kCreatedSection, "File", false)) {
-      if (::unlink(UserListPath().c_str()) != 0 && errno != ENOENT) return errno;
+    if (list->Empty() && saved.ReadBool(kCreatedSection, "File", false)) {
+      result.reset();
       EraseKey(saved, kCreatedSection, "File");
       saved_changed = true;
-    } else if (const int status = WriteFileAtomically(UserListPath(), user.list.Text());
-               status != 0) {
-      return status;
+    } else {
+      result = list->Text();
     }
-  }
+    return 0;
+  });
+  if (status != 0) return status;
   if (previous) {
     EraseKey(saved, kSavedSection, type);
     saved_changed = true;

@@ -5,6 +5,8 @@
 // Associate makes orvane.desktop the type's default in the user's own mimeapps.list and keeps
 // the line it replaced in a file of the program's own, so that Unassociate can put it back.
 // Extensions of one MIME type (.mpg, .mpeg) share one default and therefore change together.
+// Other programs edit the same list at any time: an edit that finds the list changed since it
+// was read is made again on the newer list, so neither side's change is lost.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,26 @@
 #include "DvdDrives.h"
 
+#include <algorithm>
+
+#include "Text.h"
+
 namespace orv {
+
+std::string DisplayedLabel(std::string_view label) {
+  std::string shown;
+  while (!label.empty()) {
+    char32_t code = 0;
+    const size_t length = Utf8Sequence(label, code);
+    if (length == 0 || code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+      shown += "\xEF\xBF\xBD";
+      label.remove_prefix(std::max<size_t>(length, 1));
+    } else {
+      shown.append(label.substr(0, length));
+      label.remove_prefix(length);
+    }
+  }
+  return shown;
+}
 
 std::vector<std::string> OpticalDriveLetters(uint32_t drive_mask,
                                              const std::function<bool(char letter)>& is_optical) {

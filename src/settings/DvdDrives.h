@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -21,6 +22,10 @@ std::vector<std::string> ListOpticalDrives();
 // This may block: a spinning drive can take seconds to answer. Call it off the window's
 // thread.
 std::optional<std::string> ReadVolumeLabel(const std::string& drive);
+
+// A label as the drive list may show it: a disc can carry any bytes, so control characters
+// and bytes that are no UTF-8 each become U+FFFD, the replacement character.
+std::string DisplayedLabel(std::string_view label);
 
 // The drive letters of `drive_mask` (bit 0 for A: up to bit 25 for Z:) for which
 // `is_optical` holds, in letter order, each as the letter and a colon.

@@ -35,12 +35,16 @@ class EqualizerPresets {
   const std::string& FileName() const { return file_.FileName(); }
   // The presets' names in the order they were made.
   std::vector<std::string> Names() const { return file_.ReadSections(); }
+  // A name stands for the preset named exactly so, else for the first one named so in another
+  // letter case: of two presets whose names differ only in case (a hand-edited file), each
+  // stays reachable by its own name.
+  //
   // A preset's gains text; empty when there is no such preset or it has no value.
   std::string Value(std::string_view name) const;
-  // Makes a preset at the end, or gives the one of that name (in any letter case) the new
-  // value. False, and nothing changes, for a name that CheckPresetName does not accept.
+  // Makes a preset at the end, or gives the one the name stands for the new value. False, and
+  // nothing changes, for a name that CheckPresetName does not accept.
   bool Save(std::string_view name, std::string_view gains);
-  void Delete(std::string_view name) { file_.EraseSection(name); }
+  void Delete(std::string_view name);
 
   // Writes the file. When that fails outside the per-user folder, the presets move to the
   // per-user file from now on. Returns the failure to report, or empty.

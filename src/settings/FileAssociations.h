@@ -14,12 +14,18 @@ namespace orv {
 // way is missing (no type, no default application, no command); any other value is the
 // system's error code, whose words SystemErrorText gives.
 inline constexpr int kAssociationNotFound = 2;
+// Associate and Unassociate of an extension the system knows no file type for: there is
+// nothing to make this program the handler of. No system error code has this value.
+inline constexpr int kUnknownFileType = -2;
 
 struct FileHandler {
   std::string command;      // the open command, as the system stores it
   std::string description;  // the file type's description; empty when it has none
   std::string program;      // the handler as a list shows it: a file name or an application
   bool ours = false;        // the handler is this program
+  // What the extension shares with every other extension that has the same handler and so
+  // changes with it: its MIME type, its ProgID. Empty when it shares nothing.
+  std::string type;
 };
 
 class FileAssociations {

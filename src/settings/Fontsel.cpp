@@ -98,9 +98,12 @@ std::string FontFileOf(const std::string& name) {
   return file;
 }
 
-std::string FontsFolder(const std::string& home) {
-  if (!home.empty()) {
-    const std::string user_fonts = home + "/.local/share/fonts";
+std::string FontsFolder(const std::string& home, const std::string& data_home) {
+  const std::string data = data_home.starts_with('/') ? data_home
+                           : home.empty()             ? std::string()
+                                                      : home + "/.local/share";
+  if (!data.empty()) {
+    const std::string user_fonts = data + "/fonts";
     struct stat st {};
     if (::stat(user_fonts.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return user_fonts;
   }

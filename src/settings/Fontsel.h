@@ -24,9 +24,10 @@ bool ListFonts(std::vector<std::string>& list, bool truetype_only);
 // bare file name.
 std::string FontFileOf(const std::string& name);
 
-// Where a file dialog for font files opens. Linux: `home` + "/.local/share/fonts" when that
-// folder exists, else "/usr/share/fonts". Windows: the system's Fonts folder; `home` is not
-// used.
-std::string FontsFolder(const std::string& home);
+// Where a file dialog for font files opens. Linux: the user's fonts folder that fontconfig
+// reads, `data_home` + "/fonts" (`data_home` is XDG_DATA_HOME, counted only when it is an
+// absolute path; else `home` + "/.local/share"), when that folder exists, else
+// "/usr/share/fonts". Windows: the system's Fonts folder; the folders given are not used.
+std::string FontsFolder(const std::string& home, const std::string& data_home = "");
 
 }  // namespace orv

@@ -24,6 +24,13 @@ inline constexpr const char* kMediaTypes[] = {
     "audio/x-wav",
     "audio/ogg",
     "audio/flac",
+    "application/x-orvane-playlist",
 };
+
+// The program's own playlists (".mpl"), which the shared MIME database would take for MPL2
+// subtitles: the package installs this type, told apart by content (orvane-mime.xml).
+inline constexpr char kPlaylistMimeType[] = "application/x-orvane-playlist";
+inline constexpr char kPlaylistExtension[] = ".mpl";
+inline constexpr char kPlaylistTypeComment[] = "Orvane playlist";
 
 }  // namespace orv

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include "DesktopFileAssociations.h"
+#include "MediaTypes.h"
+#include "Text.h"
 
 namespace orv {
 
@@ -11,6 +13,12 @@ MimeTypeLookup QtMimeTypeLookup() {
   return [](const std::string& ext) -> std::optional<MimeTypeInfo> {
     if (ext.size() < 2 || ext.front() != '.') return std::nullopt;
     const QMimeDatabase database;
+    if (EqualsIgnoringCase(ext, kPlaylistExtension)) {
+      // Not the subtitle type the database gives the extension: the playlists' own.
+      const QMimeType own = database.mimeTypeForName(QLatin1String(kPlaylistMimeType));
+      return MimeTypeInfo{kPlaylistMimeType, own.isValid() ? own.comment().toStdString()
+                                                           : std::string(kPlaylistTypeComment)};
+    }
     const QMimeType type = database.mimeTypeForFile(
         QStringLiteral("file") + QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size())),
         QMimeDatabase::MatchExtension);

@@ -123,6 +123,8 @@ RegistryFileAssociations::RegistryFileAssociations(Registry& registry, std::stri
 
 int RegistryFileAssociations::GetCurrentHandler(const std::string& ext, FileHandler& handler) {
   handler = FileHandler{};
+  // Extensions of one ProgID share its open command.
+  if (RegReadKeyValue(registry_, ext, "", handler.type) != kRegistryOk) handler.type.clear();
   const int status = orv::GetCurrentHandler(registry_, ext, handler.command, handler.description);
   if (status != kRegistryOk) return status;
   const std::string program = CommandProgramPath(handler.command);

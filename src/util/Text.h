@@ -21,6 +21,11 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix);
 // Strips blanks and control characters at both ends.
 std::string_view Trim(std::string_view text);
 
+// The length (1 to 4) of the well-formed UTF-8 sequence that `text` begins with, its code
+// point in `code`; 0 when the bytes there form none (a stray or cut-short sequence, an
+// overlong form, a UTF-16 half, a value beyond U+10FFFF) or `text` is empty.
+size_t Utf8Sequence(std::string_view text, char32_t& code);
+
 // A whole 32-bit integer: optional sign, then decimal digits, or hexadecimal digits after
 // "0x", "0X" or "$" (hexadecimal takes all 32 bits, so $FFFFFFFF is -1). Nothing else may
 // stand in the text.

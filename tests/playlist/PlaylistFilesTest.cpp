@@ -5,7 +5,9 @@
 #include <unistd.h>
 #endif
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -19,6 +21,8 @@
 namespace orv {
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using testing::TempFolder;
 
 Playlist Rows(std::vector<std::pair<std::string, std::string>> entries,
@@ -95,6 +99,83 @@ TEST(SavePlaylistTest, EmptyPlaylistsAndUnwritableFiles) {
   const std::string blocked = folder.Write("file", "") + "/x.mpl";
   EXPECT_EQ(SavePlaylist(empty, blocked, false, kOptions), "Cannot create file " + blocked + ".");
 }
+
+#ifndef _WIN32
+// The hrefs of an ASX document, read as an XML reader and an address reader read them: the
+// entities undone, and a "file:" address decoded back to the path's bytes.
+std::vector<std::string> AsxEntries(const std::string& document) {
+  std::vector<std::string> entries;
+  for (size_t at = document.find("href=\""); at != std::string::npos;
+       at = document.find("href=\"", at + 1)) {
+    const size_t begin = at + 6;
+    std::string value = document.substr(begin, document.find('"', begin) - begin);
+    for (const auto& [entity, c] : {std::pair{"&lt;", "<"},
+                                    {"&gt;", ">"},
+                                    {"&quot;", "\""},
+                                    {"&#9;", "\t"},
+                                    {"&#10;", "\n"},
+                                    {"&#13;", "\r"},
+                                    {"&amp;", "&"}}) {
+      for (size_t e = value.find(entity); e != std::string::npos; e = value.find(entity, e + 1)) {
+        value.replace(e, std::strlen(entity), c);
+      }
+    }
+    if (value.starts_with("file://")) value.erase(0, 7);
+    std::string decoded;
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == '%' && i + 2 < value.size() + 0 && std::isxdigit(value[i + 1]) &&
+          std::isxdigit(value[i + 2])) {
+        decoded += static_cast<char>(std::stoi(value.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        decoded += value[i];
+      }
+    }
+    entries.push_back(decoded);
+  }
+  return entries;
+}
+
+// An ASX document is XML in UTF-8: a name in another code page, or with a control character,
+// would make the whole file unreadable. Such a row is written as an encoded "file:" address
+// (a stream keeps its address, encoded), every other row exactly as before, and each reads
+// back as the same bytes.
+TEST(SavePlaylistTest, AnAsxDocumentStaysValidXmlWhateverTheNames) {
+  TempFolder folder;
+  const std::string plain = folder.File("m/caf\xC3\xA9 & <b>.avi");
+  const std::string latin1 = folder.File("m/caf\xE9.avi");
+  const std::string control = folder.File("m/a\x01\x1B\x7F%41b.avi");
+  const std::string stream = "http://example.com/caf\xE9.ogg";
+  const std::string overlong = folder.File("m/\xC0\xAF.avi");
+  const Playlist list = Rows({{plain, ""},
+                              {latin1, ""},
+                              {control, ""},
+                              {stream, ""},
+                              {overlong, ""},
+                              {"dvd://1", "/dev/sr0"}});
+  const std::string path = folder.File("m/list.asx");
+  ASSERT_EQ(SavePlaylist(list, path, false, kOptions), "");
+  const std::string document = TempFolder::Read(path);
+  EXPECT_THAT(document,
+              HasSubstr("<Entry><Ref href=\"" + folder.File("m/caf\xC3\xA9 &amp; &lt;b&gt;.avi") +
+                        "\"/></Entry>\r\n"));
+  EXPECT_THAT(document, HasSubstr("href=\"file://" + folder.File("m/caf%E9.avi") + "\""));
+  EXPECT_THAT(
+      AsxEntries(document),
+      ElementsAre(plain, latin1, control, "http://example.com/caf\xE9.ogg", overlong, "dvd://1"));
+  if (::access("/usr/bin/xmllint", X_OK) == 0) {
+    EXPECT_EQ(testing::ShellOutput("xmllint --noout '" + path + "' 2>&1 && echo valid"), "valid\n");
+  }
+
+  // Written relative to the list, a row that must be encoded still names its whole path.
+  ASSERT_EQ(SavePlaylist(list, path, true, kOptions), "");
+  const std::vector<std::string> relative = AsxEntries(TempFolder::Read(path));
+  ASSERT_EQ(relative.size(), 6u);
+  EXPECT_EQ(relative[0], "caf\xC3\xA9 & <b>.avi");
+  EXPECT_EQ(relative[1], latin1);
+  EXPECT_EQ(relative[2], control);
+}
+#endif  // _WIN32
 
 // A file name may hold line breaks; written as it stands it would add rows (or, in ".mpl",
 // sections and keys) of its own and come back cut. Such a row is left out (a plain list

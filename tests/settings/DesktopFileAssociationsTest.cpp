@@ -1,9 +1,12 @@
 #include "DesktopFileAssociations.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +20,7 @@
 #include "FileIo.h"
 #include "MediaTypes.h"
 #include "MimeAppsList.h"
+#include "PlaylistFiles.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -24,6 +28,7 @@ namespace {
 
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
@@ -395,8 +400,8 @@ TEST_F(DesktopAssociationsTest, ExtensionsOfOneTypeChangeTogether) {
   EXPECT_TRUE(handler.ours);
   ASSERT_EQ(associations.Unassociate(".mpeg"), 0);
   EXPECT_EQ(associations.GetCurrentHandler(".mpg", handler), kAssociationNotFound);
-  EXPECT_EQ(associations.Associate(".no-such-extension-here"), kAssociationNotFound);
-  EXPECT_EQ(associations.Unassociate(".no-such-extension-here"), kAssociationNotFound);
+  EXPECT_EQ(associations.Associate(".no-such-extension-here"), kUnknownFileType);
+  EXPECT_EQ(associations.Unassociate(".no-such-extension-here"), kUnknownFileType);
 }
 
 TEST_F(DesktopAssociationsTest, NotifyRunsTheDatabaseUpdateWhenThereIsOne) {
@@ -417,6 +422,52 @@ TEST_F(DesktopAssociationsTest, NotifyRunsTheDatabaseUpdateWhenThereIsOne) {
   Associations().NotifyAssociationsChanged();
 }
 
+// Another program edits the same list the way the desktop's tools do (read it, write a new
+// copy, rename that over it) while ticks and unticks go on: every one of its edits survives.
+TEST_F(DesktopAssociationsTest, AnotherProgramsEditsBetweenOursAreKept) {
+  // bench/mimeapps-race.sh asks for more of them through ORV_RACE_EDITS.
+  const char* asked = std::getenv("ORV_RACE_EDITS");
+  const int kTheirEdits = asked != nullptr ? std::atoi(asked) : 200;
+  constexpr int kLeastCycles = 150;
+  Write("config/mimeapps.list", "# by hand\n[Default Applications]\ntext/plain=vim.desktop;\n");
+  const std::string list = UserList();
+  // xdg-mime's own way of adding a default, once per edit, with its own temporary name.
+  const std::string script =
+      "i=0; while [ $i -lt " + std::to_string(kTheirEdits) +
+      " ]; do "
+      "awk -v line=\"x-test/edit-$i=other.desktop;\" '{ print } "
+      "/^\\[Default Applications\\]$/ { print line }' \"$1\" > \"$1.new$$\" && "
+      "mv \"$1.new$$\" \"$1\"; i=$((i+1)); done";
+  const pid_t editor = ::fork();
+  ASSERT_GE(editor, 0);
+  if (editor == 0) {
+    ::execl("/bin/sh", "sh", "-c", script.c_str(), "editor", list.c_str(), nullptr);
+    ::_exit(127);
+  }
+  DesktopFileAssociations associations = Associations();
+  int cycles = 0;
+  int status = 0;
+  bool editor_done = false;
+  while (!editor_done || cycles < kLeastCycles) {
+    ASSERT_EQ(associations.Associate(".avi"), 0);
+    ASSERT_EQ(associations.Unassociate(".avi"), 0);
+    ++cycles;
+    if (!editor_done) editor_done = ::waitpid(editor, &status, WNOHANG) == editor;
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program: " << status;
+  const std::optional<MimeAppsList> after = MimeAppsList::Parse(TempFolder::Read(list));
+  ASSERT_TRUE(after);
+  int lost = 0;
+  for (int i = 0; i < kTheirEdits; ++i) {
+    if (after->Entries(kDefaultApplications, "x-test/edit-" + std::to_string(i)).empty()) ++lost;
+  }
+  std::printf("%d tick-and-untick cycles beside %d edits of another program: %d lost\n", cycles,
+              kTheirEdits, lost);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(after->Entries(kDefaultApplications, "text/plain"),
+            std::vector<std::string>{"vim.desktop"});
+}
+
 // The desktop's own tools, run on the same folders: xdg-mime (its generic backend, chosen
 // by XDG_CURRENT_DESKTOP=X-Generic) and gio.
 class DesktopToolsTest : public DesktopAssociationsTest {
@@ -430,6 +481,8 @@ class DesktopToolsTest : public DesktopAssociationsTest {
 
   // The search path of the tools' run.
   std::string tool_path_ = "/usr/bin:/bin";
+  // Whether the tools also see the system's data folder (its MIME database, applications).
+  bool system_types_ = false;
 
   // The tool's output, run with nothing of this process's environment but PATH.
   std::string Run(const std::string& arguments) const {
@@ -438,6 +491,7 @@ class DesktopToolsTest : public DesktopAssociationsTest {
                                 " XDG_CONFIG_DIRS=" + environment_.config_dirs.front() +
                                 " XDG_DATA_HOME=" + environment_.data_home +
                                 " XDG_DATA_DIRS=" + environment_.data_dirs.front() +
+                                (system_types_ ? ":/usr/share" : "") +
                                 " XDG_CURRENT_DESKTOP=X-Generic " + arguments + " 2>/dev/null";
     return testing::ShellOutput(command);
   }
@@ -522,6 +576,46 @@ TEST_F(DesktopToolsTest, TheDesktopStartsTheProgramWhateverItsPath) {
     for (int i = 0; i < 100 && TempFolder::Read(log).empty(); ++i) ::usleep(20000);
     EXPECT_EQ(TempFolder::Read(log), environment_.program_path + "|/media/a.avi|");
   }
+}
+
+// The package's MIME type for the program's playlists, installed into the data folder: the
+// desktop tells a playlist the program wrote from an MPL2 subtitle of the same extension, and
+// ticking .mpl makes the program the opener of the playlists only.
+TEST_F(DesktopToolsTest, PlaylistsHaveATypeOfTheirOwnApartFromMpl2Subtitles) {
+  if (::access("/usr/bin/update-mime-database", X_OK) != 0) {
+    GTEST_SKIP() << "update-mime-database is not installed";
+  }
+  fs::create_directories(folder_.File("data/mime/packages"));
+  fs::copy_file(ORV_MIME_PACKAGE, folder_.File("data/mime/packages/orvane.xml"));
+  ASSERT_EQ(std::system(("update-mime-database '" + folder_.File("data/mime") + "'").c_str()), 0);
+  Playlist playlist;
+  playlist.AddPlaylistItem("/media/a.avi", "/media/a.srt");
+  ASSERT_EQ(SavePlaylist(playlist, folder_.File("list.mpl"), false, PlaylistFileOptions{}), "");
+  Write("subtitles.mpl", "[0][25]Hello\n[30][55]World\n");
+  Write("late.mpl", "[12][45]Hi\n");
+  // The system's database holds the subtitle type that shares the extension.
+  system_types_ = true;
+  const auto type_of = [this](const char* name) {
+    const std::string gio = Run("gio info -a standard::content-type " + folder_.File(name));
+    const std::string key = "standard::content-type: ";
+    const size_t at = gio.find(key);
+    return at == std::string::npos
+               ? gio
+               : gio.substr(at + key.size(), gio.find('\n', at) - at - key.size());
+  };
+  EXPECT_EQ(type_of("list.mpl"), kPlaylistMimeType);
+  EXPECT_EQ(type_of("subtitles.mpl"), "text/x-mpl2");
+  EXPECT_EQ(type_of("late.mpl"), "text/x-mpl2");
+
+  DesktopFileAssociations associations = Associations();
+  ASSERT_EQ(associations.Associate(".MPL"), 0);
+  EXPECT_EQ(Run(std::string("xdg-mime query default ") + kPlaylistMimeType), "orvane.desktop\n");
+  EXPECT_THAT(TempFolder::Read(UserList()), Not(HasSubstr("mpl2")));
+  FileHandler handler;
+  ASSERT_EQ(associations.GetCurrentHandler(".mpl", handler), 0);
+  EXPECT_TRUE(handler.ours);
+  EXPECT_EQ(handler.type, kPlaylistMimeType);
+  EXPECT_EQ(handler.description, "Orvane playlist");
 }
 
 // The entry the package installs, made at build time from the same list of media types.

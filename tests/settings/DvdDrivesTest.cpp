@@ -22,6 +22,30 @@ namespace {
 using ::testing::ElementsAre;
 namespace fs = std::filesystem;
 
+// A disc's label is any bytes the disc holds; the drive list shows each control character
+// and each byte that is no UTF-8 as the replacement character, and keeps every other letter.
+TEST(DisplayedLabelTest, ControlCharactersAndStrayBytesShowAsReplacementCharacters) {
+  const std::string kMark = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"MY MOVIE", "MY MOVIE"},
+      {"\xC3\xA1rv\xC3\xADzt\xC5\xB1r\xC5\x91", "\xC3\xA1rv\xC3\xADzt\xC5\xB1r\xC5\x91"},
+      {std::string("A\0B", 3), "A" + kMark + "B"},
+      {"\x1B[2JX", kMark + "[2JX"},
+      {"BEL\x07", "BEL" + kMark},
+      {"\xFF\xFE", kMark + kMark},
+      {"LINE\nBREAK\r", "LINE" + kMark + "BREAK" + kMark},
+      {"TAB\tDEL\x7F", "TAB" + kMark + "DEL" + kMark},
+      {"C1\xC2\x9B", "C1" + kMark},
+      {"CUT\xC3", "CUT" + kMark},
+      {"", ""},
+  };
+  for (const auto& [label, shown] : cases) EXPECT_EQ(DisplayedLabel(label), shown) << label;
+#ifndef _WIN32
+  // An escaped line feed in a udev link name arrives decoded, and is shown harmlessly too.
+  EXPECT_EQ(DisplayedLabel(DecodeUdevName("TWO\\x0aLINES")), "TWO" + kMark + "LINES");
+#endif
+}
+
 TEST(OpticalDriveLettersTest, PresentOpticalDrivesInLetterOrder) {
   // A:, C:, D:, E: and Z:, and bits above Z:, which name no drive.
   const uint32_t mask = 1u << 0 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 25 | 0xFC000000u;

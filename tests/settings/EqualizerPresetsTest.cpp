@@ -96,6 +96,28 @@ TEST_F(EqualizerPresetsTest, SavesAppendReplaceInAnyCaseAndTheFileHoldsNothingEl
             "[Voice]\r\nValue=0:0:0:0:0:-12:0:0:0:0\r\n\r\n");
 }
 
+// A hand-edited file with [A] and [a]: each name reaches its own preset, and one spelled in
+// neither way the first of them.
+TEST_F(EqualizerPresetsTest, PresetsWhoseNamesDifferOnlyInCaseAreEachReachedByTheirOwnName) {
+  temp_.Write("program/equalizer.ini",
+              "[A]\r\nValue=1:1:1:1:1:1:1:1:1:1\r\n\r\n[B]\r\nValue=3:3:3:3:3:3:3:3:3:3\r\n\r\n"
+              "[a]\r\nOther=x\r\nvalue=2:2:2:2:2:2:2:2:2:2\r\n\r\n");
+  EqualizerPresets presets = EqualizerPresets::Open(folders_);
+  EXPECT_THAT(presets.Names(), ElementsAre("A", "B", "a"));
+  EXPECT_EQ(presets.Value("A"), "1:1:1:1:1:1:1:1:1:1");
+  EXPECT_EQ(presets.Value("a"), "2:2:2:2:2:2:2:2:2:2");
+  EXPECT_EQ(presets.Value("b"), "3:3:3:3:3:3:3:3:3:3");
+  ASSERT_TRUE(presets.Save("a", kCut1k));
+  EXPECT_EQ(presets.Value("A"), "1:1:1:1:1:1:1:1:1:1");
+  EXPECT_EQ(presets.Value("a"), kCut1k);
+  presets.Delete("a");
+  EXPECT_THAT(presets.Names(), ElementsAre("A", "B"));
+  EXPECT_EQ(presets.Value("a"), "1:1:1:1:1:1:1:1:1:1");
+  EXPECT_EQ(presets.Close(folders_), "");
+  EXPECT_EQ(TempFolder::Read(ProgramFile()),
+            "[A]\r\nValue=1:1:1:1:1:1:1:1:1:1\r\n\r\n[B]\r\nValue=3:3:3:3:3:3:3:3:3:3\r\n\r\n");
+}
+
 TEST_F(EqualizerPresetsTest, AnUnwritableProgramFolderMovesThePresetsToThePerUserFolder) {
   // A file where the program folder would need a folder: unwritable even for root.
   folders_.program_folder = temp_.Write("program-file", "") + TempFolder::Delimiter();

@@ -208,6 +208,11 @@ TEST(FontselTest, TheFontsFolderIsTheUsersWhenThereIsOne) {
   fs::create_directories(home.File("g/.local/share/fonts"));
   EXPECT_EQ(FontsFolder(home.Path() + "g"), home.Path() + "g/.local/share/fonts");
   EXPECT_EQ(FontsFolder(""), "/usr/share/fonts");
+  // fontconfig reads the fonts of XDG_DATA_HOME when it is set to an absolute path.
+  fs::create_directories(home.File("data/fonts"));
+  EXPECT_EQ(FontsFolder(home.Path() + "g", home.Path() + "data"), home.Path() + "data/fonts");
+  EXPECT_EQ(FontsFolder(home.Path() + "g", "relative/data"), home.Path() + "g/.local/share/fonts");
+  EXPECT_EQ(FontsFolder(home.Path() + "g", home.Path() + "none"), "/usr/share/fonts");
 }
 
 #endif

@@ -183,6 +183,57 @@ TEST_F(EqualizerWindowTest, PresetsAreMadeChosenReplacedAndDeletedThroughTheBox)
   EXPECT_EQ(again.comboPreset->currentText(), QStringLiteral("Alapérték"));
 }
 
+// A hand-edited file may hold two presets whose names differ only in letter case: each entry
+// of the list loads, replaces and deletes its own.
+TEST_F(EqualizerWindowTest, OfTwoPresetsThatDifferOnlyInCaseTheChosenOneIsActedOn) {
+  temp_.Write("program/equalizer.ini",
+              "[A]\r\nValue=1:1:1:1:1:1:1:1:1:1\r\n\r\n[a]\r\nValue=2:2:2:2:2:2:2:2:2:2\r\n\r\n");
+  TORVMainForm& w = Create();
+  TEQForm& eq = Open(w);
+  EXPECT_THAT(Entries(eq.comboPreset), ElementsAre("Alapérték", "A", "a"));
+  Pick(eq, 2);
+  EXPECT_EQ(eq.GetEQSettings(), "2:2:2:2:2:2:2:2:2:2");
+  EXPECT_EQ(eq.GetPresetName(), "a");
+  eq.Bands[0]->setValue(-30);
+  eq.btnSave->click();
+  EXPECT_EQ(eq.SelectedPreset(), 2);
+  Pick(eq, 1);
+  EXPECT_EQ(eq.GetEQSettings(), "1:1:1:1:1:1:1:1:1:1");
+  Pick(eq, 2);
+  EXPECT_EQ(eq.GetEQSettings(), "3:2:2:2:2:2:2:2:2:2");
+  eq.btnDel->click();
+  EXPECT_THAT(Entries(eq.comboPreset), ElementsAre("Alapérték", "A"));
+  EXPECT_EQ(eq.comboPreset->currentText(), QString());
+  Destroy();
+  EXPECT_EQ(TempFolder::Read(PresetsFile()), "[A]\r\nValue=1:1:1:1:1:1:1:1:1:1\r\n\r\n");
+}
+
+// A preset under the default's name would be listed as a second default that loads its own
+// gains and can never be chosen: the name is refused, in any language.
+TEST_F(EqualizerWindowTest, TheDefaultPresetsNameIsRefused) {
+  for (const char* language : {"built in", "enu"}) {
+    if (std::string(language) == "enu") {
+      testing::InstallLanguages(temp_, "program/lang/");
+      temp_.Write("program/orv.ini", "[Main]\r\nLanguage=enu\r\n");
+    }
+    TEQForm& eq = Open(Create());
+    const QString name = eq.comboPreset->itemText(0);
+    for (const QString& typed : {name, name.toUpper()}) {
+      messages_.clear();
+      Type(eq, typed);
+      eq.btnSave->click();
+      ASSERT_EQ(messages_.size(), 1u) << language;
+      EXPECT_EQ(Entries(eq.comboPreset).size(), 1u) << language;
+    }
+    EXPECT_THAT(eq.Presets().Names(), IsEmpty());
+    // Esc puts the window away, as its close button does.
+    QApplication::setActiveWindow(&eq);
+    QTest::keyClick(eq.comboPreset->lineEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(eq.isVisible());
+    Destroy();
+  }
+}
+
 TEST_F(EqualizerWindowTest, AnUnusablePresetLeavesTheSliders) {
   temp_.Write("program/equalizer.ini",
               "[Missing]\r\nOther=1\r\n\r\n"

@@ -39,8 +39,10 @@ class FakeAssociations : public FileAssociations {
  public:
   int GetCurrentHandler(const std::string& ext, FileHandler& handler) override {
     if (const int status = Call("get " + ext)) return status;
+    if (const auto type = types.find(ext); type != types.end()) handler.type = type->second;
     if (const auto found = handlers.find(ext); found != handlers.end()) {
       handler = found->second;
+      if (const auto type = types.find(ext); type != types.end()) handler.type = type->second;
       return 0;
     }
     if (const auto found = known_types.find(ext); found != known_types.end()) {
@@ -50,12 +52,15 @@ class FakeAssociations : public FileAssociations {
   }
   int Associate(const std::string& ext) override {
     if (const int status = Call("associate " + ext)) return status;
-    handlers[ext] = FileHandler{"/opt/orv/orv \"%1\"", handlers[ext].description, "orv", true};
+    for (const std::string& same : SameType(ext)) {
+      handlers[same] =
+          FileHandler{"/opt/orv/orv \"%1\"", handlers[same].description, "orv", true, ""};
+    }
     return 0;
   }
   int Unassociate(const std::string& ext) override {
     if (const int status = Call("unassociate " + ext)) return status;
-    handlers.erase(ext);
+    for (const std::string& same : SameType(ext)) handlers.erase(same);
     return 0;
   }
   void NotifyAssociationsChanged() override { Call("notify"); }
@@ -71,19 +76,30 @@ class FakeAssociations : public FileAssociations {
 
   std::map<std::string, FileHandler> handlers;
   std::map<std::string, std::string> known_types;  // a description without a handler
+  std::map<std::string, std::string> types;        // extensions that share one handler
   std::function<int(const std::string& call)> fail = [](const std::string&) { return 0; };
   std::vector<std::string> calls;
 
  private:
+  // The extensions whose handler changes with that of `ext`.
+  std::vector<std::string> SameType(const std::string& ext) const {
+    const auto type = types.find(ext);
+    if (type == types.end()) return {ext};
+    std::vector<std::string> same;
+    for (const auto& [other, other_type] : types) {
+      if (other_type == type->second) same.push_back(other);
+    }
+    return same;
+  }
   int Call(const std::string& call) {
     calls.push_back(call);
     return fail(call);
   }
 };
 
-FileHandler Ours() { return {"/opt/orv/orv \"%1\"", "Video", "orv", true}; }
+FileHandler Ours() { return {"/opt/orv/orv \"%1\"", "Video", "orv", true, ""}; }
 FileHandler Theirs(const char* program) {
-  return {std::string("/usr/bin/") + program + " %U", "Video", program, false};
+  return {std::string("/usr/bin/") + program + " %U", "Video", program, false, ""};
 }
 
 struct Message {
@@ -299,7 +315,7 @@ TEST_F(FileAssocTest, TextsAreNotClippedInAnyLanguage) {
 TEST_F(FileAssocTest, RowsShowTheHandlersAndTickThisProgramsOwn) {
   backend_.handlers[".avi"] = Ours();
   backend_.handlers[".mkv"] = Theirs("vlc");
-  backend_.handlers[".wmv"] = FileHandler{"/usr/bin/totem", "", "totem", false};
+  backend_.handlers[".wmv"] = FileHandler{"/usr/bin/totem", "", "totem", false, ""};
   backend_.known_types[".mpg"] = "MPEG video";
   TFileAssocForm& f = Make(".avi;.mkv;.wmv;.mpg;.mov;.MOV;.qt;.rm;.rmvb;.RM;.asf");
   EXPECT_THAT(Column(f.lvTypes, 0), ElementsAre(".avi", ".mkv", ".wmv", ".mpg", ".mov", ".MOV",
@@ -542,6 +558,75 @@ TEST_F(FileAssocTest, OkChangesOnlyTheRowsWhoseTickDiffers) {
   EXPECT_THAT(backend_.Writes(), ElementsAre("notify"));
 }
 
+// .mpg, .mpeg and .mpe have one handler: their rows show one tick, and OK changes the type once.
+TEST_F(FileAssocTest, RowsOfOneTypeTickTogetherAndOkNeverUndoesItsOwnChange) {
+  backend_.types = {{".mpg", "video/mpeg"},
+                    {".mpeg", "video/mpeg"},
+                    {".mpe", "video/mpeg"},
+                    {".mov", "video/quicktime"},
+                    {".qt", "Video/QuickTime"}};
+  TFileAssocForm& f = Make(".mpg;.avi;.mpeg;.mov;.mpe;.qt");
+  Tick(0, true);
+  EXPECT_THAT(Ticks(f.lvTypes), ElementsAre(true, false, true, false, true, false));
+  Tick(5, true);  // the type's name in any letter case
+  EXPECT_THAT(Ticks(f.lvTypes), ElementsAre(true, false, true, true, true, true));
+  Tick(3, false);
+  EXPECT_THAT(Ticks(f.lvTypes), ElementsAre(true, false, true, false, true, false));
+  // A row added for a ticked type shows the tick; one of no known type stands alone.
+  backend_.types[".m1v"] = "video/mpeg";
+  TypeExtension(QStringLiteral("m1v"));
+  f.btnAdd->click();
+  TypeExtension(QStringLiteral("xyz"));
+  f.btnAdd->click();
+  EXPECT_THAT(Ticks(f.lvTypes), ElementsAre(true, false, true, false, true, false, true, false));
+  backend_.calls.clear();
+  f.btnOk->click();
+  EXPECT_THAT(backend_.Writes(), ElementsAre("associate .mpg", "notify"));
+
+  // Reopened, every row of the type is ticked; unticking one gives the whole type back, once.
+  TFileAssocForm& g = Make(file_types_);
+  EXPECT_THAT(Ticks(g.lvTypes), ElementsAre(true, false, true, false, true, false, true, false));
+  Tick(2, false);
+  EXPECT_THAT(Ticks(g.lvTypes),
+              ElementsAre(false, false, false, false, false, false, false, false));
+  backend_.calls.clear();
+  g.btnOk->click();
+  EXPECT_THAT(backend_.Writes(), ElementsAre("unassociate .mpg", "notify"));
+  EXPECT_THAT(messages_, IsEmpty());
+}
+
+// A type the system does not know cannot get a handler: the user is told so in words, and the
+// list keeps the row.
+TEST_F(FileAssocTest, AnExtensionOfNoKnownTypeIsExplainedAndKept) {
+  backend_.fail = [](const std::string& call) {
+    return call == "associate .xyzq" || call == "associate .abcq" ? kUnknownFileType : 0;
+  };
+  TFileAssocForm& f = Make(".avi");
+  for (const char* typed : {"xyzq", "abcq"}) {
+    TypeExtension(QString::fromUtf8(typed));
+    f.btnAdd->click();
+  }
+  f.btnSelectAll->click();
+  f.btnOk->click();
+  EXPECT_THAT(backend_.Writes(),
+              ElementsAre("associate .avi", "associate .xyzq", "associate .abcq", "notify"));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].icon, QMessageBox::Warning);
+  EXPECT_TRUE(messages_[0].text.endsWith(QStringLiteral(": .xyzq, .abcq")))
+      << messages_[0].text.toStdString();
+  EXPECT_FALSE(messages_[0].text.contains(QString::fromStdString(SystemErrorText(ENOENT))));
+  EXPECT_EQ(file_types_, ".avi;.xyzq;.abcq");
+
+  UseEnglish();
+  messages_.clear();
+  TFileAssocForm& g = Make(".xyzq");
+  g.btnSelectAll->click();
+  g.btnOk->click();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].caption, QStringLiteral("Unknown file type"));
+  EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("The system does not know")));
+}
+
 TEST_F(FileAssocTest, AFailedChangeLetsTheOtherRowsGoOnAndKeepsTheStoredList) {
   backend_.fail = [](const std::string& call) { return call == "associate .avi" ? EACCES : 0; };
   TFileAssocForm& f = Make(".avi;.mpg;.wmv");
@@ -716,6 +801,48 @@ TEST_F(FileTypesWindowTest, ATickMakesThisProgramTheDesktopsDefaultAndUntickingG
   EXPECT_EQ(TempFolder::Read(list_path), list);
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(w.options().file_types, ".mkv");
+}
+
+// The same on the desktop's own database: ticking only .mpg makes the program the opener of
+// the whole type, and the dialog reopens with every row of it ticked. An extension the
+// database does not know stays in the list, with a word why it got no handler.
+TEST_F(FileTypesWindowTest, OneTickForASharedTypeHoldsAndAnUnknownTypeKeepsItsRow) {
+  DesktopEnvironment desktop;
+  desktop.config_home = temp_.Path() + "config";
+  desktop.data_home = temp_.Path() + "data";
+  desktop.data_dirs = {temp_.Path() + "share"};
+  desktop.program_path = program_ + "orv";
+  DesktopFileAssociations associations(desktop, QtMimeTypeLookup());
+  file_associations_ = &associations;
+  temp_.Write("program/orv.ini", "[Main]\r\nFileTypes=.mpg;.mpeg;.mpe;.mov;.qt\r\n");
+  TORVMainForm& w = Create();
+  TSettingsForm& panel = Panel(w);
+  std::vector<QString> said;
+  WhenShown<TFileAssocForm>([&](TFileAssocForm& f) {
+    f.show_message = [&said](QMessageBox::Icon, const QString&, const QString& text,
+                             QMessageBox::StandardButtons) {
+      said.push_back(text);
+      return QMessageBox::Ok;
+    };
+    f.lvTypes->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_THAT(Ticks(f.lvTypes), ElementsAre(true, true, true, false, false));
+    WhenShown<TAddExtensionForm>([](TAddExtensionForm& add) {
+      add.edExt->setText(QStringLiteral("xyzq"));
+      add.btnOk->click();
+    });
+    f.btnAdd->click();
+    f.lvTypes->topLevelItem(5)->setCheckState(0, Qt::Checked);
+    f.btnOk->click();
+  });
+  panel.btnFileAssoc->click();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_TRUE(said[0].endsWith(QStringLiteral(": .xyzq")));
+  EXPECT_EQ(w.options().file_types, ".mpg;.mpeg;.mpe;.mov;.qt;.xyzq");
+  WhenShown<TFileAssocForm>([&](TFileAssocForm& f) {
+    EXPECT_THAT(Ticks(f.lvTypes), ElementsAre(true, true, true, false, false, false));
+    f.btnCancel->click();
+  });
+  panel.btnFileAssoc->click();
 }
 
 }  // namespace

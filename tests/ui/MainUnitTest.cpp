@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeView>
 
 #include <gmock/gmock.h>
@@ -123,6 +125,25 @@ TEST_F(MainWindowTest, ThePlaylistPanelCollapsesToItsTop) {
   w.btnPlaylist->click();
   EXPECT_EQ(w.height(), 458);
   EXPECT_TRUE(w.btnPlaylistDown->isVisibleTo(&w));
+}
+
+// Tab reaches Start, with the playlist shown or hidden.
+TEST_F(MainWindowTest, TabReachesStart) {
+  TORVMainForm& w = Create();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QApplication::setActiveWindow(&w);
+  for (const bool playlist : {false, true}) {
+    if (w.PlaylistVisible() != playlist) w.ActionPlToggle->trigger();
+    w.comboFile->setFocus();
+    QApplication::processEvents();
+    bool reached = false;
+    for (int press = 0; press < 60 && !reached; ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reached = QApplication::focusWidget() == w.btnStart;
+    }
+    EXPECT_TRUE(reached) << "playlist shown: " << playlist;
+  }
 }
 
 TEST_F(MainWindowTest, ThePlusButtonAddsTheChoiceOfEachTab) {

@@ -447,9 +447,13 @@ TEST_F(PanelTest, ApplyLanguagePutsTheTextsInPlace) {
   temp_.Write("lang/enu.lng",
               "[Settings]\r\n105=&Network\r\n207=Extra stereo\r\n226=(slow)\r\n"
               "257=Low,Below normal,Normal,Above normal,High\r\n"
-              "501=Subtitles: <a href=\"https://example.org\">here</a>\r\n");
+              "501=Subtitles: <a href=\"https://example.org\">here</a>\r\n"
+              "106=Settings\r\n500=A front end.\r\n");
   Languages().LoadLanguage("enu");
   F& f = Make();
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("Settings"));
+  EXPECT_TRUE(f.InfoText().contains(QStringLiteral("<br><br>A front end.<br>")));
+  EXPECT_FALSE(f.InfoText().contains(QStringLiteral("Grafikus")));
   EXPECT_EQ(f.tabPages[F::kNetwork]->text(), QStringLiteral("&Network"));
   EXPECT_EQ(f.tabPages[F::kAudio]->text(), QStringLiteral("&Audio"));
   EXPECT_EQ(f.cbExtraStereo->text(), QStringLiteral("Extra stereo"));
@@ -676,11 +680,22 @@ TEST_F(SettingsWindowTest,
   EXPECT_EQ(Languages().CurrentLanguage(), "deu");
   EXPECT_TRUE(panel_messages_.empty());
 
+  // The restart is asked for in the language the user was reading when choosing.
   f.comboLang->setCurrentIndex(0);
   f.comboLang->activated(0);
   EXPECT_EQ(Languages().CurrentLanguage(), "");
   ASSERT_EQ(panel_messages_.size(), 1u);
-  EXPECT_EQ(panel_messages_[0],
+  EXPECT_EQ(panel_messages_[0], QApplication::applicationName() + QStringLiteral(": Neustart!"));
+  f.comboLang->setCurrentIndex(2);
+  f.comboLang->activated(2);
+  f.comboLang->setCurrentIndex(0);
+  f.comboLang->activated(0);
+  ASSERT_EQ(panel_messages_.size(), 2u);
+  EXPECT_EQ(panel_messages_[1], QApplication::applicationName() + QStringLiteral(": Restart!"));
+  // Chosen again from the built-in language, it is said in that one.
+  f.comboLang->activated(0);
+  ASSERT_EQ(panel_messages_.size(), 3u);
+  EXPECT_EQ(panel_messages_[2],
             QApplication::applicationName() +
                 QStringLiteral(": A beállítások érvénybe léptetéséhez indítsd újra a programot!"));
   EXPECT_TRUE(messages_.empty());

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -108,6 +109,29 @@ TEST_F(TranslateMainWindowTest, TheSubtitleFilterIsReplacedWhole) {
   EXPECT_EQ(w.OpenSubDialog->NameFilters(), QStringList{QStringLiteral("Untertitel (*.srt)")});
   EXPECT_EQ(w.OpenPlDialog->title, QStringLiteral("Liste laden"));
   EXPECT_EQ(w.SavePlDialog->title, QStringLiteral("Lista mentése"));
+}
+
+TEST(QtTranslationsTest, QtsOwnDialogTextsFollowTheChosenLanguage) {
+  const std::pair<const char*, const char*> locales[] = {
+      {"", "hu"},    {"hun", "hu"}, {"enu", "en"}, {"deu", "de"},
+      {"DEU", "de"}, {"esp", "es"}, {"fra", "fr"}, {"ptb", "pt_BR"}};
+  for (const auto& [code, locale] : locales) {
+    EXPECT_EQ(QtLocaleOf(code), QLatin1String(locale)) << code;
+  }
+
+  const QString english = QStringLiteral("Look in:");
+  const auto look_in = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+  UseQtTranslations("deu");
+  const QString german = look_in();
+  UseQtTranslations("");
+  const QString hungarian = look_in();
+  EXPECT_NE(german, english);
+  EXPECT_NE(hungarian, english);
+  EXPECT_NE(hungarian, german);
+  UseQtTranslations("enu");
+  EXPECT_EQ(look_in(), english);
+  UseQtTranslations("xyz");  // no translations: Qt's own English
+  EXPECT_EQ(look_in(), english);
 }
 
 TEST(TranslateHintTest, AToolTipIsKeptWithoutAText) {

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -74,6 +75,15 @@ TEST(ResultFormTest, ShowsLinesInOrderAndScrollsToTheEnd) {
   form.ClearOutput();
   EXPECT_EQ(form.Memo()->toPlainText(), QString());
   EXPECT_EQ(form.windowTitle(), QStringLiteral("MPlayer kimenet"));
+}
+
+TEST(ResultFormTest, EscPutsTheWindowAway) {
+  TResultForm form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QApplication::setActiveWindow(&form);
+  QTest::keyClick(form.Memo(), Qt::Key_Escape);
+  EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(MainWindowTest, TheOutputCaptionComesFromTheLanguageWhenShown) {

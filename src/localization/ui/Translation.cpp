@@ -3,15 +3,20 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTranslator>
 
 #include <typeinfo>
+#include <utility>
 
 #include "FileDialogSpec.h"
 #include "Langunit.h"
+#include "Text.h"
 
 namespace orv {
 namespace {
@@ -60,6 +65,38 @@ void TranslateHint(QCheckBox* check_box, const char* section, const char* key) {
   const QString text = TranslatedText(section, key);
   if (!text.isEmpty()) check_box->setToolTip(text);
   // Qt shows a tool tip exactly when it has one.
+}
+
+QString QtLocaleOf(const std::string& language_code) {
+  // The language files are named by the three-letter codes of the Windows locales; most
+  // begin with the two letters of the language, these do not.
+  static const std::pair<const char*, const char*> kOthers[] = {
+      {"", "hu"},    {"esp", "es"},    {"plk", "pl"},    {"csy", "cs"},    {"sve", "sv"},
+      {"dan", "da"}, {"ptb", "pt_BR"}, {"chs", "zh_CN"}, {"cht", "zh_TW"}, {"jpn", "ja"},
+      {"kor", "ko"}, {"ukr", "uk"},    {"sky", "sk"},    {"slv", "sl"},    {"ell", "el"},
+  };
+  const std::string code = AsciiLower(language_code);
+  for (const auto& [name, locale] : kOthers) {
+    if (code == name) return QLatin1String(locale);
+  }
+  return QString::fromLatin1(code.substr(0, 2));
+}
+
+void UseQtTranslations(const std::string& language_code) {
+  static QTranslator* installed = nullptr;
+  if (installed != nullptr) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+    installed = nullptr;
+  }
+  auto* translator = new QTranslator;
+  if (translator->load(QStringLiteral("qtbase_") + QtLocaleOf(language_code),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+  } else {
+    delete translator;
+  }
 }
 
 }  // namespace orv

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <string>
+
 #include "Bytes.h"
 
 class QCheckBox;
@@ -34,5 +36,12 @@ QString TranslateComponent(const TextTarget& target, const char* section, const 
 // Sets the check box's tool tip from the fallback text when there is one; the tool tip is
 // shown exactly when it is not empty.
 void TranslateHint(QCheckBox* check_box, const char* section, const char* key);
+
+// The locale of Qt's own texts (the file dialogs' "Look in", "Cancel") for a language file's
+// code: "" (the built-in Hungarian) and "hun" give "hu", "enu" "en", "deu" "de".
+QString QtLocaleOf(const std::string& language_code);
+// Qt's own texts in the language of `language_code`, from the translations Qt installs
+// (Debian's qt6-translations-l10n); English where there are none.
+void UseQtTranslations(const std::string& language_code);
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -27,6 +28,8 @@ constexpr int kTickInterval = 20;
 constexpr const char* kUnstorableNameText =
     "A beállítás neve nem tartalmazhat \"]\" jelet vagy sortörést, és nem kezdődhet \"[\" "
     "vagy \";\" jellel.";
+constexpr const char* kDefaultNameText =
+    "Ez a név az alapértéké, amely mindig 0 dB; válassz másik nevet.";
 
 QLabel* Text(QWidget* parent, const QString& name, const QString& text, Qt::Alignment align) {
   auto* label = new QLabel(text, parent);
@@ -154,6 +157,9 @@ void TEQForm::BuildControls() {
   connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
   connect(btnClose, &QPushButton::clicked, this, [this] { hide(); });
+  // Esc works as the close button does.
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          [this] { hide(); });
 }
 
 EqBands TEQForm::SliderBands() const {
@@ -180,8 +186,11 @@ void TEQForm::SelectPreset(const std::string& name) {
 }
 
 int TEQForm::FindPreset(const QString& name) const {
-  // As the presets file compares names: bytes, ASCII letters in either case.
+  // As the presets file finds names: the same bytes first, else ASCII letters in either case.
   const std::string wanted = ToBytes(name);
+  for (int i = 0; i < comboPreset->count(); ++i) {
+    if (ToBytes(comboPreset->itemText(i)) == wanted) return i;
+  }
   for (int i = 0; i < comboPreset->count(); ++i) {
     if (EqualsIgnoringCase(ToBytes(comboPreset->itemText(i)), wanted)) return i;
   }
@@ -241,6 +250,12 @@ void TEQForm::comboPresetChange() {
 
 void TEQForm::btnSaveClick() {
   const std::string name = ToBytes(comboPreset->currentText());
+  // A preset of the default's name would be listed under it and could never be chosen.
+  if (comboPreset->currentText().compare(DefaultPresetName(), Qt::CaseInsensitive) == 0) {
+    show_message(QApplication::applicationName(),
+                 FromBytes(LangText("Equalizer", "107", kDefaultNameText)));
+    return;
+  }
   if (!presets_.Save(name, GetEQSettings())) {
     if (CheckPresetName(name) == PresetName::kUnstorable) {
       show_message(QApplication::applicationName(),
@@ -255,6 +270,8 @@ void TEQForm::btnSaveClick() {
 void TEQForm::btnDelClick() {
   if (selected_ < 1) return;
   presets_.Delete(ToBytes(comboPreset->currentText()));
+  // The deleted name may live on in another letter case; the box empties all the same.
+  comboPreset->setEditText(QString());
   RefreshPresets();
   RefreshButtons();
 }

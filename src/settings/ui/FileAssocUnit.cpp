@@ -3,11 +3,16 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 #include "Bytes.h"
 #include "Langunit.h"
+#include "Text.h"
 #include "Translation.h"
 #include "Utils.h"
 
@@ -18,6 +23,12 @@ constexpr char kCaption[] = "Filetípusok";
 constexpr char kErrorCaption[] = "Registry hiba";
 constexpr char kDeleteCaption[] = "Törlés";
 constexpr char kDeleteQuestion[] = "Töröljem a \"%e\" kiterjesztést a listából?";
+constexpr char kUnknownTypeCaption[] = "Ismeretlen fájltípus";
+constexpr char kUnknownTypeText[] =
+    "A rendszer nem ismeri ezeknek a kiterjesztéseknek a fájltípusát, ezért nem lehet "
+    "hozzájuk rendelni a programot: %e";
+// Where a row keeps what it shares with the rows that change with it.
+constexpr int kTypeRole = Qt::UserRole;
 constexpr int kExtensionWidth = 80;
 constexpr int kHandlerWidth = 100;
 constexpr int kButtonWidth = 60;
@@ -91,6 +102,9 @@ TFileAssocForm::TFileAssocForm(FileAssociations& associations, std::string& file
   resize(kStartWidth, kStartHeight);
   CenterOnDesktop(this);
 
+  connect(lvTypes, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
+    if (column == kExtensionColumn) TickTogether(row);
+  });
   connect(btnSelectAll, &QPushButton::clicked, this, [this] { btnSelectAllClick(); });
   connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
   connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
@@ -132,6 +146,8 @@ void TFileAssocForm::FitButtons() {
 }
 
 bool TFileAssocForm::AddExtensionRow(const std::string& ext) {
+  // The row's own state is filled in first; only then does it meet its type's other rows.
+  const QSignalBlocker quiet(lvTypes);
   auto* row = new QTreeWidgetItem(lvTypes);
   row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
                 Qt::ItemNeverHasChildren);
@@ -139,6 +155,9 @@ bool TFileAssocForm::AddExtensionRow(const std::string& ext) {
   row->setCheckState(kExtensionColumn, Qt::Unchecked);
   FileHandler handler;
   const int status = associations_.GetCurrentHandler(ext, handler);
+  if (status == 0 || status == kAssociationNotFound) {
+    row->setData(kExtensionColumn, kTypeRole, FromBytes(AsciiLower(handler.type)));
+  }
   if (status == 0) {
     row->setText(kDescriptionColumn, FromBytes(handler.description));
     row->setText(kHandlerColumn, FromBytes(handler.program));
@@ -154,7 +173,33 @@ bool TFileAssocForm::AddExtensionRow(const std::string& ext) {
     rows_lost_ = true;
     return false;
   }
+  // A row added to a type the user has already ticked or unticked follows that choice.
+  for (int i = 0; i < lvTypes->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* other = lvTypes->topLevelItem(i);
+    if (other != row && SameType(other, row)) {
+      row->setCheckState(kExtensionColumn, other->checkState(kExtensionColumn));
+      break;
+    }
+  }
   return true;
+}
+
+bool TFileAssocForm::SameType(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+  const QString type = a->data(kExtensionColumn, kTypeRole).toString();
+  return !type.isEmpty() && type == b->data(kExtensionColumn, kTypeRole).toString();
+}
+
+void TFileAssocForm::TickTogether(const QTreeWidgetItem* row) {
+  if (ticking_) return;
+  ticking_ = true;
+  const Qt::CheckState state = row->checkState(kExtensionColumn);
+  for (int i = 0; i < lvTypes->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* other = lvTypes->topLevelItem(i);
+    if (other != row && SameType(other, row) && other->checkState(kExtensionColumn) != state) {
+      other->setCheckState(kExtensionColumn, state);
+    }
+  }
+  ticking_ = false;
 }
 
 void TFileAssocForm::ShowRegistryError(int status) {
@@ -193,11 +238,20 @@ void TFileAssocForm::btnOkClick() {
   std::string list;
   bool failed = false;
   int failure = 0;
+  std::string unknown;  // the extensions the system knows no type for
+  std::vector<QString> done_types;
   for (int i = 0; i < lvTypes->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* row = lvTypes->topLevelItem(i);
     const std::string ext = ToBytes(row->text(kExtensionColumn));
     if (i > 0) list += ';';
     list += ext;
+    // Rows of one type change together: the first of them has changed the others already,
+    // and a second change would undo it.
+    const QString type = row->data(kExtensionColumn, kTypeRole).toString();
+    if (!type.isEmpty()) {
+      if (std::find(done_types.begin(), done_types.end(), type) != done_types.end()) continue;
+      done_types.push_back(type);
+    }
     FileHandler handler;
     int status = associations_.GetCurrentHandler(ext, handler);
     if (status != 0 && status != kAssociationNotFound) {
@@ -214,12 +268,21 @@ void TFileAssocForm::btnOkClick() {
     } else if (!ours && ticked) {
       status = associations_.Associate(ext);
     }
-    if (status != 0) {
+    if (status == kUnknownFileType) {
+      // Nothing the user can mend here, and the row is still worth keeping in the list.
+      unknown += (unknown.empty() ? "" : ", ") + ext;
+    } else if (status != 0) {
       failed = true;
       failure = status;
     }
   }
   associations_.NotifyAssociationsChanged();
+  if (!unknown.empty()) {
+    std::string text = LangText("FileAssoc", "303", kUnknownTypeText);
+    ReplaceAll(text, "%e", unknown);
+    show_message(QMessageBox::Warning, FromBytes(LangText("FileAssoc", "302", kUnknownTypeCaption)),
+                 FromBytes(text), QMessageBox::Ok);
+  }
   if (failed) {
     ShowRegistryError(failure);
   } else if (!rows_lost_) {

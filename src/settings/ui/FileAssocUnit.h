@@ -12,6 +12,7 @@
 
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace orv {
 
@@ -52,6 +53,10 @@ class TFileAssocForm : public QDialog {
 
  private:
   void ShowRegistryError(int status);
+  // Rows that share a type (MIME type, ProgID) have one handler, so they show one tick.
+  static bool SameType(const QTreeWidgetItem* a, const QTreeWidgetItem* b);
+  // Gives the rows of `row`'s type its tick.
+  void TickTogether(const QTreeWidgetItem* row);
   void FitButtons();
 
   FileAssociations& associations_;
@@ -59,6 +64,7 @@ class TFileAssocForm : public QDialog {
   // A failed read emptied the rows: they no longer stand for the stored list, which OK must
   // then leave as it is.
   bool rows_lost_ = false;
+  bool ticking_ = false;
 };
 
 }  // namespace orv

@@ -16,6 +16,7 @@
 
 #include "Bytes.h"
 #include "Conversions.h"
+#include "DvdDrives.h"
 #include "FileDialogSpec.h"
 #include "Langunit.h"
 #include "Text.h"
@@ -79,7 +80,7 @@ constexpr char kRestartText[] = "A beállítások érvénybe léptetéséhez ind
 constexpr char kFontDialogTitle[] = "Válaszd ki betűtípust. Csak TrueType/OpenType jó! (*.TTF)";
 
 // The panel's texts in the order they are applied; the page captions first.
-enum class TextKind { kText, kHint, kInfoLine };
+enum class TextKind { kText, kHint, kInfoLine, kDescriptionLine, kCaption };
 const struct {
   const char* key;
   TextTarget (*target)(F&);
@@ -130,8 +131,13 @@ const struct {
     {"360", [](F& f) { return TextTarget{f.LabelProxy}; }},
     {"362", [](F& f) { return TextTarget{f.cbDontCacheHarddisk}; }},
     {"400", [](F& f) { return TextTarget{f.Label7}; }},
+    {"500", nullptr, TextKind::kDescriptionLine},
     {"501", nullptr, TextKind::kInfoLine},
+    {"106", nullptr, TextKind::kCaption},
 };
+
+// The line of the information text that says what the program is.
+constexpr int kDescriptionLine = 2;
 
 // The information text, one line of the label's HTML each; "%v" and "%m" stand for the
 // program's and the player's versions.
@@ -353,6 +359,17 @@ void TSettingsForm::ApplyLanguage() {
           RenderInfoText();
         }
         break;
+      case TextKind::kDescriptionLine:
+        if (const QString line = TranslatedText("Settings", row.key); !line.isEmpty()) {
+          info_lines_[kDescriptionLine] = line + QStringLiteral("<br>");
+          RenderInfoText();
+        }
+        break;
+      case TextKind::kCaption:
+        if (const QString caption = TranslatedText("Settings", row.key); !caption.isEmpty()) {
+          setWindowTitle(caption);
+        }
+        break;
     }
   }
   LayOutTabs();
@@ -473,12 +490,14 @@ void TSettingsForm::ApplyVolumeLabel(const std::string& device, const std::strin
   const std::vector<std::string> entries = EntriesOf(comboDVDDrive);
   for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
     if (orv::GetDVDDrive(entries, i) == device) {
-      comboDVDDrive->setItemText(i, FromBytes(device + " [" + label + "]"));
+      comboDVDDrive->setItemText(i, FromBytes(device + " [" + DisplayedLabel(label) + "]"));
     }
   }
 }
 
 void TSettingsForm::comboLangChange(int index) {
+  // Said in the language the user reads while choosing, not in the one chosen.
+  const std::string restart = LangText("Settings", "401", kRestartText);
   if (Languages().ChangeLanguage(index)) {
     if (language_changed) {
       language_changed();
@@ -487,8 +506,7 @@ void TSettingsForm::comboLangChange(int index) {
     }
   }
   if (index == 0) {
-    show_message(QApplication::applicationName(),
-                 FromBytes(LangText("Settings", "401", kRestartText)));
+    show_message(QApplication::applicationName(), FromBytes(restart));
   }
 }
 

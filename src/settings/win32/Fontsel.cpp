@@ -103,6 +103,6 @@ std::string FontFileOf(const std::string& name) {
   return FontFileIn(*fonts, name, SystemFontsFolder());
 }
 
-std::string FontsFolder(const std::string&) { return SystemFontsFolder(); }
+std::string FontsFolder(const std::string&, const std::string&) { return SystemFontsFolder(); }
 
 }  // namespace orv

@@ -13,34 +13,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "FileSteps.h"
 #include "TemporaryNames.h"
 
 namespace orv {
 namespace {
-
-int CreateFolders(const std::string& folder) {
-  if (folder.empty()) return 0;
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-  const size_t slash = folder.find_last_of('/', folder.size() - 2);
-  if (slash != std::string::npos && slash > 0) {
-    if (const int error = CreateFolders(folder.substr(0, slash + 1))) return error;
-  }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-  return 0;
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return 0;
-}
 
 std::string RandomSuffix() {
   std::array<unsigned char, kTempSuffixLength> random{};
@@ -138,13 +115,6 @@ class TempFile {
   int error_ = 0;
 };
 
-void SyncFolder(const std::string& folder) {
-  const FileHandle fd(
-      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  // Some file systems cannot sync a folder; the file itself is on disk already.
-  if (fd) ::fsync(fd.get());
-}
-
 // The content into `temp`, with the old file's owner and permission bits.
 int FillTemporary(const TempFile& temp, std::string_view bytes, const struct stat* old) {
   mode_t mode = 0;
@@ -175,7 +145,39 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The file a save of `path` writes: the one a symbolic link there names.
+}  // namespace
+
+int CreateFolders(const std::string& folder) {
+  if (folder.empty()) return 0;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  const size_t slash = folder.find_last_of('/', folder.size() - 2);
+  if (slash != std::string::npos && slash > 0) {
+    if (const int error = CreateFolders(folder.substr(0, slash + 1))) return error;
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  return 0;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
+}
+
+void SyncFolder(const std::string& folder) {
+  const FileHandle fd(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // Some file systems cannot sync a folder; the file itself is on disk already.
+  if (fd) ::fsync(fd.get());
+}
+
 std::string SaveTarget(const std::string& path) {
   struct stat link {};
   if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -184,8 +186,6 @@ std::string SaveTarget(const std::string& path) {
   }
   return path;
 }
-
-}  // namespace
 
 FileHandle::~FileHandle() {
   if (fd_ >= 0) ::close(fd_);
