@@ -8,7 +8,7 @@ ORV_PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils libx11-dev openbox xdotool
-  libfontconfig-dev fonts-dejavu-core
+  libfontconfig-dev fonts-dejavu-core tesseract-ocr tesseract-ocr-hun
   xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils qt6-translations-l10n
   dpkg-dev file lintian appstream man-db
   clang libclang-rt-14-dev

@@ -76,7 +76,8 @@ const OptionSpec kOptions[] = {
     {56, 60, "Font", "SubfontOutlineValue", T::kInteger, "2", &O::subfont_outline_value, 0, 8},
     {57, 61, "Font", "SubfontBlur", T::kBool, "0", &O::subfont_blur},
     {58, 62, "Font", "SubfontBlurValue", T::kInteger, "2", &O::subfont_blur_value, 0, 8},
-    {59, 58, "Font", "SubCp", T::kText, "latin2", &O::sub_cp},
+    {59, 58, "Font", "SubCp", T::kText, kDefaultSubtitleCodePage, &O::sub_cp, 0, -1,
+     R::kSubtitleCp},
     {60, 19, "Main", "SettingsPage", T::kInteger, "4", &O::settings_page},
     {61, 26, "Main", "InputMedia", T::kInteger, "0", &O::input_media},
     {62, 12, "Main", "Playlist", T::kBool, "0", &O::playlist},
@@ -150,6 +151,13 @@ void LoadOption(const OptionSpec& option, const std::optional<std::string>& stor
           SelectFontScale(static_cast<float>(std::clamp<double>(scale, -FLT_MAX, FLT_MAX)));
       return;
     }
+    case R::kSubtitleCp:
+      // The font loads before the code page.
+      if (stored == kFormerDefaultSubtitleCodePage && options.font.empty()) {
+        Held<std::string>(option, options) = std::string(option.default_value);
+        return;
+      }
+      break;
     case R::kPlain:
     case R::kChannels:
       break;

@@ -23,6 +23,14 @@ inline constexpr size_t kHistoryCount = 4;
 inline constexpr size_t kHistoryMaxSaved = 10;
 std::string_view HistorySection(History history);
 
+// The subtitle code page a new installation starts with: the player asks ENCA whether a
+// subtitle is UTF-8 (or another encoding it knows for Hungarian) and reads it as Latin-2
+// when it cannot tell, so both common encodings of Hungarian subtitles show their accents.
+inline constexpr std::string_view kDefaultSubtitleCodePage = "enca:hu:latin2";
+// The code page earlier versions stored by default. Without a font it never reached the
+// player, so a file that holds it beside no font loads the default above instead.
+inline constexpr std::string_view kFormerDefaultSubtitleCodePage = "latin2";
+
 struct Options {
   // Every option at its default.
   Options();
@@ -119,6 +127,7 @@ enum class OptionRule {
   kFontScale,     // a real stored, a slider position held
   kEqSettings,    // the gains text stored, ten band positions held
   kMixerProfile,  // the profile's name matched on load, its index written
+  kSubtitleCp,    // the former default beside no font loads as today's default
 };
 
 using OptionHolder =

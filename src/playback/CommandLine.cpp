@@ -295,8 +295,10 @@ CommandLineResult BuildCommandLine(const std::string& media_text, const std::str
   if (!o.font.empty()) {
     // The font always stands in double quotes, and a name with a leading "-" stays a name.
     cmd += " -font " + QuoteArgument(NotAnOption(checked("font", o.font), style), true);
-    if (!o.sub_cp.empty()) cmd += " -subcp " + QuotePath(checked("subtitle code page", o.sub_cp));
   }
+  // The code page the settings show is the one the player reads subtitles in, with or
+  // without a font of the user's: the player's own default font has the accents too.
+  if (!o.sub_cp.empty()) cmd += " -subcp " + QuotePath(checked("subtitle code page", o.sub_cp));
   if (o.set_font_scale)
     cmd += " -subfont-text-scale " + FormatFloat(GetFontScale(o.font_scale_position));
   if (o.subfont_outline) cmd += " -subfont-outline " + FormatFloat(o.subfont_outline_value);

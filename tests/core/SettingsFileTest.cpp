@@ -137,7 +137,7 @@ constexpr char kDefaultFile[] =
     "ExtraStereoVal=25\r\nSetChannels=0\r\nChannels=6\r\nEmulateSubwoofer=0\r\nEQ=0\r\n"
     "EQPreset=\r\nEQSettings=0:0:0:0:0:0:0:0:0:0\r\nCustomAC3Mixing=0\r\nMixerProfile=-1\r\n"
     "\r\n"
-    "[Font]\r\nFont=\r\nFontFace=\r\nSetFontScale=0\r\nFontScale=3\r\nSubCp=latin2\r\n"
+    "[Font]\r\nFont=\r\nFontFace=\r\nSetFontScale=0\r\nFontScale=3\r\nSubCp=enca:hu:latin2\r\n"
     "SubfontOutline=0\r\nSubfontOutlineValue=2\r\nSubfontBlur=0\r\nSubfontBlurValue=2\r\n\r\n";
 
 std::string EmptyHistory(std::string_view section) {
@@ -241,6 +241,14 @@ TEST_F(SettingsFileTest, ValuesLoadAndWriteBackByTheirEncodings) {
       {"[Main]\nMPlayerPriority=7", "Main", "MPlayerPriority", "4"},
       {"[Main]\nHTTP_Proxy= proxy:8080 ", "Main", "HTTP_Proxy", " proxy:8080 "},
       {"[Main]\nLanguage=deu", "Main", "Language", "deu"},
+      // The former default code page beside no font never reached the player: it loads as
+      // today's default. Beside a font, and any other code page, stays as it was.
+      {"[Font]\nSubCp=latin2", "Font", "SubCp", "enca:hu:latin2"},
+      {"[Font]\nFont=\nFontFace=DejaVu Sans\nSubCp=latin2", "Font", "SubCp", "enca:hu:latin2"},
+      {"[Font]\nFont=/f/a.ttf\nSubCp=latin2", "Font", "SubCp", "latin2"},
+      {"[Font]\nSubCp=utf-8", "Font", "SubCp", "utf-8"},
+      {"[Font]\nSubCp=Latin2", "Font", "SubCp", "Latin2"},
+      {"[Font]\nSubCp=", "Font", "SubCp", ""},
   };
   for (const auto& c : cases) {
     IniFile file;

@@ -14,12 +14,13 @@
 namespace orv {
 namespace {
 
-// Every switch off: each case turns on what it needs.
+// Every switch off and no code page: each case turns on what it needs.
 Options AllOff() {
   Options options;
   for (const OptionSpec& option : OptionTable()) {
     if (const auto* flag = std::get_if<bool Options::*>(&option.holder)) options.** flag = false;
   }
+  options.sub_cp.clear();
   return options;
 }
 
@@ -344,16 +345,11 @@ TEST(BuildCommandLineTest, EdgeCases) {
       {"a font that names the device option",
        [](Fixture& f) {
          f.options.font = "/f/-dvd-device.ttf";
-         f.options.sub_cp = "";
          f.options.dvd_drive = "/dev/sr0";
        },
        "dvd://1", "", "dvd://1 -font \"/f/-dvd-device.ttf\" -dvd-device /dev/sr0"},
-      {"names that begin with a dash",
-       [](Fixture& f) {
-         f.options.font = "-f.ttf";
-         f.options.sub_cp = "";
-       },
-       "-fs.avi", "-x.srt", "./-fs.avi -sub ./-x.srt -font \"./-f.ttf\""},
+      {"names that begin with a dash", [](Fixture& f) { f.options.font = "-f.ttf"; }, "-fs.avi",
+       "-x.srt", "./-fs.avi -sub ./-x.srt -font \"./-f.ttf\""},
       {"a dash name in the Windows style",
        [](Fixture& f) { f.context.path_style = PathStyle::kWindows; }, "-a b.avi", "",
        "\".\\-a b.avi\""},
@@ -456,15 +452,26 @@ TEST(BuildCommandLineTest, EdgeCases) {
          f.options.channels = 0;
        },
        "/a", "", "/a -channels 0"},
-      {"font alone",
+      {"font alone", [](Fixture& f) { f.options.font = "arial.ttf"; }, "/a", "",
+       "/a -font \"arial.ttf\""},
+      {"font and code page",
        [](Fixture& f) {
          f.options.font = "arial.ttf";
-         f.options.sub_cp = "";
+         f.options.sub_cp = "latin2";
        },
-       "/a", "", "/a -font \"arial.ttf\""},
-      {"font and code page", [](Fixture& f) { f.options.font = "arial.ttf"; }, "/a", "",
-       "/a -font \"arial.ttf\" -subcp latin2"},
-      {"code page without font", [](Fixture&) {}, "/a", "", "/a"},
+       "/a", "", "/a -font \"arial.ttf\" -subcp latin2"},
+      // The player draws its own default font with the code page the settings show.
+      {"code page without font", [](Fixture& f) { f.options.sub_cp = "latin2"; }, "/a", "",
+       "/a -subcp latin2"},
+      {"the default code page", [](Fixture& f) { f.options.sub_cp = Options().sub_cp; }, "/a",
+       "/m/a.srt", "/a -sub /m/a.srt -subcp enca:hu:latin2"},
+      {"code page before the font sizes",
+       [](Fixture& f) {
+         f.options.sub_cp = "utf-8";
+         f.options.on_top = f.options.subfont_outline = true;
+         f.options.subfont_outline_value = 2;
+       },
+       "/a", "", "/a -ontop -subcp utf-8 -subfont-outline 2"},
       {"font scale and blur",
        [](Fixture& f) {
          f.options.set_font_scale = f.options.subfont_blur = f.options.on_top = true;
@@ -516,12 +523,8 @@ TEST(BuildCommandLineTest, RefusesZeroBytesAndNamesTheValue) {
       {"zip member", [](Fixture& f, const std::string& v) { f.zip.path = "/run/" + v; }, false,
        "subtitle name"},
       {"font", [](Fixture& f, const std::string& v) { f.options.font = v; }, false, "font"},
-      {"code page",
-       [](Fixture& f, const std::string& v) {
-         f.options.font = "a.ttf";
-         f.options.sub_cp = v;
-       },
-       false, "subtitle code page"},
+      {"code page", [](Fixture& f, const std::string& v) { f.options.sub_cp = v; }, false,
+       "subtitle code page"},
       {"dvd device", [](Fixture&, const std::string&) {}, true, "DVD device"},
       {"dvd drive", [](Fixture& f, const std::string& v) { f.options.dvd_drive = v; }, true,
        "DVD device"},
@@ -637,10 +640,8 @@ TEST(BuildCommandLineTest, EveryValueBecomesExactlyOneArgument) {
     if (kind == 0 && !second.empty()) add("-sub", second, true);
     if (kind == 1 && !f.zip.path.empty()) add("-sub", f.zip.path, true);
     if (kind == 3 && !second.empty()) add("-dvd-device", second, true);
-    if (!o.font.empty()) {
-      add("-font", o.font, true);
-      if (!o.sub_cp.empty()) add("-subcp", o.sub_cp, false);
-    }
+    if (!o.font.empty()) add("-font", o.font, true);
+    if (!o.sub_cp.empty()) add("-subcp", o.sub_cp, false);
     if (kind == 3) {
       std::string device = f.context.media_tab == 2 ? o.last_dvd_folder : o.dvd_drive;
       if (f.context.media_tab == 1 && f.context.path_style == PathStyle::kWindows) {

@@ -3,15 +3,19 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
 
 #include <gmock/gmock.h>
 
+#include "Bytes.h"
+#include "HistoryCombo.h"
 #include "MainWindowFixture.h"
 #include "ResultUnit.h"
 #include "SettingsUnit.h"
@@ -35,13 +39,14 @@ class SettingsCommandLineTest : public MainWindowTest {
     ::unsetenv("FAKE_PLAYER_SCRIPT");
   }
   // The panel as the user opens it, with every check box of the panel and the main window
-  // cleared, so that only what a test ticks reaches the player.
+  // cleared and no subtitle code page, so that only what a test sets reaches the player.
   TSettingsForm& OpenPanelCleared() {
     window_->ActionSettings->trigger();
     TSettingsForm& panel = *window_->SettingsForm();
     for (QWidget* form : {static_cast<QWidget*>(&panel), static_cast<QWidget*>(window_.get())}) {
       for (QCheckBox* box : form->findChildren<QCheckBox*>()) box->setChecked(false);
     }
+    panel.comboSubCp->setEditText(QString());
     return panel;
   }
   bool WaitUntilStopped() {
@@ -112,6 +117,52 @@ TEST_F(SettingsCommandLineTest, ThePlayerRunsAtThePriorityChosenOnThePanel) {
     const QStringList output = w.ResultForm()->Memo()->toPlainText().split(QLatin1Char('\n'));
     EXPECT_TRUE(output.contains(QStringLiteral("nice:%1").arg(c.nice)))
         << "position " << c.position << ": " << output.join(QLatin1Char('|')).toStdString();
+  }
+}
+
+// The font page shows the code page the player reads the subtitle in, with or without a font:
+// in a fresh installation, after an earlier version's exit, and after the user's own choices.
+TEST_F(SettingsCommandLineTest, TheFontPageShowsTheCodePageThePlayerGets) {
+  const std::string media = temp_.Write("a.avi", "not really a film");
+  const std::string subtitle = temp_.Write("a.srt", "1\r\n00:00:00,000 --> 00:00:01,000\r\nA\r\n");
+  const struct {
+    const char* name;
+    const char* font_section;  // of orv.ini; null: no file
+    const char* page;          // the code page the font page shows
+    const char* subtitle_arguments;
+  } cases[] = {
+      {"a fresh installation", nullptr, "enca:hu:latin2", " -subcp enca:hu:latin2"},
+      // Earlier versions stored "latin2" by default, and gave it the player only with a font.
+      {"an earlier version's defaults", "Font=\r\nFontFace=\r\nSubCp=latin2", "enca:hu:latin2",
+       " -subcp enca:hu:latin2"},
+      {"a font and a code page", "Font=/f/a.ttf\r\nSubCp=latin2", "latin2",
+       " -font /f/a.ttf -subcp latin2"},
+      {"a code page without a font", "Font=\r\nSubCp=utf-8", "utf-8", " -subcp utf-8"},
+      {"no code page", "Font=/f/a.ttf\r\nSubCp=", "", " -font /f/a.ttf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(ProgramIni());
+    if (c.font_section != nullptr) {
+      temp_.Write("program/orv.ini", std::string("[Font]\r\n") + c.font_section + "\r\n");
+    }
+    ::truncate(log_.c_str(), 0);
+    TORVMainForm& w = Create();
+    w.ActionSettings->trigger();
+    const TSettingsForm& panel = *w.SettingsForm();
+    EXPECT_EQ(ToBytes(panel.comboSubCp->currentText()), c.page);
+    w.SetMediaFile(QString::fromStdString(media));
+    w.comboSub->setEditText(QString::fromStdString(subtitle));
+    w.ActionStart->trigger();
+    ASSERT_TRUE(WaitUntilStopped());
+    const std::string played = PlayedArguments(media);
+    EXPECT_THAT(played, ::testing::HasSubstr(c.subtitle_arguments)) << played;
+    // Neither a font nor a code page the page does not show.
+    const size_t font = played.find(" -font ");
+    const size_t code_page = played.find(" -subcp ");
+    EXPECT_EQ(font == std::string::npos, panel.edFont->text().isEmpty()) << played;
+    EXPECT_EQ(code_page == std::string::npos, *c.page == '\0') << played;
+    Destroy();
   }
 }
 

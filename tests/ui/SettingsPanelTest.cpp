@@ -76,7 +76,8 @@ TEST_F(PanelTest, StartsWithTheDesignedControls) {
   EXPECT_FALSE(f.cbCustomChannelMapping->isVisibleTo(&f));
   EXPECT_EQ(f.comboChannels->count(), 6);
   EXPECT_EQ(f.comboCache->itemText(9), QStringLiteral("32768"));
-  EXPECT_EQ(f.comboSubCp->count(), 18);
+  EXPECT_EQ(f.comboSubCp->count(), 19);
+  EXPECT_EQ(f.comboSubCp->itemText(0), QStringLiteral("enca:hu:latin2"));
   EXPECT_EQ(f.cbPostProcessing->toolTip(),
             QStringLiteral("(nagyon lassú lehet direct rendering-el)"));
   const struct {
@@ -97,7 +98,7 @@ TEST_F(PanelTest, StartsWithTheDesignedControls) {
   EXPECT_EQ(f.CurrentPage(), F::kNetwork);
   EXPECT_TRUE(f.cbDontCacheHarddisk->isEnabled());
   EXPECT_EQ(f.comboCache->currentText(), QStringLiteral("1024"));
-  EXPECT_EQ(f.comboSubCp->currentText(), QStringLiteral("latin2"));
+  EXPECT_EQ(f.comboSubCp->currentText(), QStringLiteral("enca:hu:latin2"));
   EXPECT_EQ(f.comboChannels->currentText(), QStringLiteral("6"));
   EXPECT_TRUE(f.cbResultIfUnclean->isEnabled());
 }

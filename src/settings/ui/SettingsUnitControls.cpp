@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "Bytes.h"
 #include "FileDialogSpec.h"
 #include "SettingsUnit.h"
 
@@ -254,7 +255,8 @@ QWidget* TSettingsForm::BuildFontPage() {
   tbSubFontBlur = Slider(page, "tbSubFontBlur", 8, 2, 1, 2);
   tbSubFontBlur->setEnabled(false);
   Label5 = Text(page, "Label5", QStringLiteral("Sub kódolás:"));
-  QStringList code_pages;
+  // The default first, so that it can be chosen again after another.
+  QStringList code_pages{FromBytes(kDefaultSubtitleCodePage)};
   for (const char* name :
        {"iso-8859-1", "iso-8859-2", "iso-8859-3", "iso-8859-5", "iso-8859-6", "iso-8859-7",
         "iso-8859-8", "iso-8859-9", "iso-8859-10", "iso-8859-13", "iso-8859-14", "iso-8859-15",
@@ -262,7 +264,7 @@ QWidget* TSettingsForm::BuildFontPage() {
     code_pages << QLatin1String(name);
   }
   comboSubCp = List(page, "comboSubCp", code_pages, true);
-  comboSubCp->setEditText(QStringLiteral("latin2"));
+  comboSubCp->setEditText(code_pages.front());
   FontDialog = new FileDialogSpec(this, "FontDialog",
                                   QStringLiteral("Válaszd ki betűtípust. Csak TrueType/OpenType "
                                                  "jó! (*.TTF)"));
