@@ -1,25 +1,36 @@
-# Shared by ./run and ./test: install what is missing, then configure and build into build/.
+# Shared by ./run, ./test and bench/run: install what is missing, then configure and build
+# into build/.
 set -euo pipefail
 ORV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ORV_BUILD="$ORV_ROOT/build"
 
-ORV_PACKAGES=(
+# What building and running the program needs (./run): the compiler and build tools, the
+# libraries, the player, a font, a virtual X server for machines without a display, and
+# xdg-open for what the program opens on the desktop.
+ORV_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config libminizip-dev zlib1g-dev mplayer
-  qt6-base-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils libx11-dev openbox xdotool
-  libfontconfig-dev fonts-dejavu-core tesseract-ocr tesseract-ocr-hun
-  xdg-utils libglib2.0-bin shared-mime-info desktop-file-utils qt6-translations-l10n
+  qt6-base-dev libgl-dev libfontconfig-dev fonts-dejavu-core qt6-translations-l10n
+  xvfb xauth xdg-utils
+)
+# What the tests, the benchmarks and the checks add (./test, bench/run): GoogleTest, the X
+# tools and window manager of the window tests, the text recognition that reads subtitles
+# off the player's pictures, the desktop's tools, the Debian package's checks, the fuzzing
+# compiler, and the Windows cross build with wine.
+ORV_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev
+  x11-utils libx11-dev openbox xdotool tesseract-ocr tesseract-ocr-hun
+  libglib2.0-bin shared-mime-info desktop-file-utils
   dpkg-dev file lintian appstream man-db
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
   wine wine64
 )
 
+# Installs those of the given packages that are missing, with one apt-get.
 orv_install_missing() {
   local missing=()
   local pkg
-  for pkg in "${ORV_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed' || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -31,9 +42,26 @@ orv_install_missing() {
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-orv_build() {
+# Configures build/ once; ORV_TESTS (ON or OFF) says whether the tests, the benchmarks and
+# the tools are in it. A folder configured without them gets them when they are asked for.
+orv_configure() {
+  local tests=$1
   if [ ! -f "$ORV_BUILD/build.ninja" ]; then
-    cmake -S "$ORV_ROOT" -B "$ORV_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$ORV_ROOT" -B "$ORV_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DORV_TESTS="$tests" >/dev/null
+  elif [ "$tests" = ON ] && grep -q '^ORV_TESTS:BOOL=OFF' "$ORV_BUILD/CMakeCache.txt"; then
+    cmake -S "$ORV_ROOT" -B "$ORV_BUILD" -DORV_TESTS=ON >/dev/null
   fi
+}
+
+# Everything: the program, the tests, the benchmarks and the tools.
+orv_build() {
+  orv_configure ON
   cmake --build "$ORV_BUILD"
+}
+
+# The program alone, with its language and read-me files.
+orv_build_program() {
+  orv_configure OFF
+  cmake --build "$ORV_BUILD" --target orv language_files read_me_files
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "FileIo.h"
 #include "Text.h"
@@ -19,7 +20,9 @@ bool IsSectionHeader(std::string_view line) {
 }
 
 bool HasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
+  // Two scans for one byte each are far quicker than one scan for either.
+  return !text.empty() && (std::memchr(text.data(), '\n', text.size()) != nullptr ||
+                           std::memchr(text.data(), '\r', text.size()) != nullptr);
 }
 
 std::string UnreadableDataFileMessage(const std::string& path, int error) {
@@ -52,6 +55,7 @@ uint64_t FoldedHash(std::string_view text) {
 
 bool FoldedEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // the usual case, without folding
   for (size_t i = 0; i < a.size(); ++i) {
     if (Folded(a[i]) != Folded(b[i])) return false;
   }
@@ -170,12 +174,12 @@ IniFile IniFile::OpenDataFile(std::string path, std::string* error) {
 void IniFile::SetText(std::string_view text) {
   sections_.clear();
   section_index_.clear();
-  for (std::string& line : SplitLines(text)) {
+  for (const std::string_view line : SplitLineViews(text)) {
     if (line.empty() || line.front() == ';') continue;
     if (IsSectionHeader(line)) {
-      AppendSection(line.substr(1, line.size() - 2));
+      AppendSection(std::string(line.substr(1, line.size() - 2)));
     } else if (!sections_.empty()) {
-      sections_.back().lines.push_back(std::move(line));
+      sections_.back().lines.emplace_back(line);
     }
   }
   for (Section& section : sections_) section.IndexKeys();
@@ -214,14 +218,33 @@ IniFile::Section& IniFile::FindOrAppend(std::string_view section) {
   return sections_.back();
 }
 
+IniFile::SectionView IniFile::ViewSection(std::string_view section) const {
+  SectionView view;
+  view.section_ = Find(section);
+  return view;
+}
+
+std::optional<std::string_view> IniFile::SectionView::Value(std::string_view key) const {
+  if (section_ == nullptr) return std::nullopt;
+  const size_t number = section_->keys.Find(section_->lines, key);
+  if (number == std::string::npos) return std::nullopt;
+  const std::string_view line = section_->lines[number];
+  return line.substr(line.find('=') + 1);
+}
+
+std::vector<std::string_view> IniFile::SectionView::Keys() const {
+  std::vector<std::string_view> names;
+  if (section_ == nullptr) return names;
+  names.reserve(section_->lines.size());
+  for (const std::string& line : section_->lines) {
+    names.push_back(LineKey(line).value_or(std::string_view()));
+  }
+  return names;
+}
+
 std::optional<std::string_view> IniFile::ValueView(std::string_view section,
                                                    std::string_view key) const {
-  const Section* found = Find(section);
-  if (found == nullptr) return std::nullopt;
-  const size_t number = found->keys.Find(found->lines, key);
-  if (number == std::string::npos) return std::nullopt;
-  const std::string_view line = found->lines[number];
-  return line.substr(line.find('=') + 1);
+  return ViewSection(section).Value(key);
 }
 
 std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const {
@@ -280,14 +303,7 @@ bool IniFile::WriteFloat(std::string_view section, std::string_view key, double 
 bool IniFile::SectionExists(std::string_view section) const { return Find(section) != nullptr; }
 
 std::vector<std::string_view> IniFile::SectionKeys(std::string_view section) const {
-  std::vector<std::string_view> names;
-  if (const Section* found = Find(section)) {
-    names.reserve(found->lines.size());
-    for (const std::string& line : found->lines) {
-      names.push_back(LineKey(line).value_or(std::string_view()));
-    }
-  }
-  return names;
+  return ViewSection(section).Keys();
 }
 
 std::vector<std::string> IniFile::ReadSection(std::string_view section) const {

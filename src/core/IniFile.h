@@ -25,6 +25,8 @@
 namespace orv {
 
 class IniFile {
+  struct Section;
+
  public:
   IniFile() = default;
   // Loads the file at `path` when it can be read; otherwise starts empty.
@@ -62,6 +64,20 @@ class IniFile {
   bool WriteInteger(std::string_view section, std::string_view key, int value);
   bool WriteBool(std::string_view section, std::string_view key, bool value);
   bool WriteFloat(std::string_view section, std::string_view key, double value);
+
+  // One section's keys and values, for readers of long sections that look up many keys: the
+  // section is found once. Valid while the store is unchanged; a missing section is empty.
+  class SectionView {
+   public:
+    std::optional<std::string_view> Value(std::string_view key) const;
+    // The names (text before the first '=') of the section's lines, in file order.
+    std::vector<std::string_view> Keys() const;
+
+   private:
+    friend class IniFile;
+    const Section* section_ = nullptr;
+  };
+  SectionView ViewSection(std::string_view section) const;
 
   bool SectionExists(std::string_view section) const;
   // The names (text before the first '=') of a section's lines, in file order.

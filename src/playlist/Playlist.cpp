@@ -25,7 +25,7 @@ int Playlist::SelectedCount() const {
   return static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
 }
 
-PlaylistItem Playlist::MakeItem(const std::string& media, const std::string& second) const {
+PlaylistItem Playlist::MakeItem(std::string media, std::string second) const {
   PlaylistItem item;
   if (IsDvdMedia(media)) {
     item.MediaColumn = "DVD Title " + media.substr(6);
@@ -34,8 +34,8 @@ PlaylistItem Playlist::MakeItem(const std::string& media, const std::string& sec
     item.MediaColumn = FileNamePart(media, style_);
     item.SubtitleColumn = FileNamePart(second, style_);
   }
-  item.MediaPath = media;
-  item.SubtitlePath = second;
+  item.MediaPath = std::move(media);
+  item.SubtitlePath = std::move(second);
   return item;
 }
 
@@ -46,10 +46,11 @@ void Playlist::AddPlaylistItem(const std::string& media, const std::string& seco
   End();
 }
 
-void Playlist::AddPlaylistItems(const std::vector<std::pair<std::string, std::string>>& entries) {
+void Playlist::AddPlaylistItems(std::vector<std::pair<std::string, std::string>> entries) {
   Begin();
   rows_.reserve(rows_.size() + entries.size());
-  for (const auto& [media, second] : entries) rows_.push_back(MakeItem(media, second));
+  for (auto& [media, second] : entries)
+    rows_.push_back(MakeItem(std::move(media), std::move(second)));
   selected_.resize(rows_.size(), 0);
   End();
 }

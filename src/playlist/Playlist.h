@@ -48,8 +48,8 @@ class Playlist {
 
   // Appends a row made from a media entry and a second entry; nothing is checked.
   void AddPlaylistItem(const std::string& media, const std::string& second);
-  // Appends many rows at once (loading a file).
-  void AddPlaylistItems(const std::vector<std::pair<std::string, std::string>>& entries);
+  // Appends many rows at once (loading a file); the entries are taken over.
+  void AddPlaylistItems(std::vector<std::pair<std::string, std::string>> entries);
   void SetItemSubtitle(int row, const std::string& subtitle);
   void DeleteSelectedItems();
   void MoveSelectedUp();
@@ -58,7 +58,7 @@ class Playlist {
   void ClearPlaylist();
 
  private:
-  PlaylistItem MakeItem(const std::string& media, const std::string& second) const;
+  PlaylistItem MakeItem(std::string media, std::string second) const;
   void Begin();
   void End();
 

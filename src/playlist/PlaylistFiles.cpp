@@ -238,11 +238,14 @@ std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
     IniFile ini;
     ini.SetText(text);
     if (!Trim(text).empty() && !HasPlaylistSection(ini)) return NotAPlaylist(file_name);
-    const std::vector<std::string_view> names = ini.SectionKeys(kMediaSection);
+    // Each section is found once, not once a row.
+    const IniFile::SectionView media_files = ini.ViewSection(kMediaSection);
+    const IniFile::SectionView subtitles = ini.ViewSection(kSubtitleSection);
+    const std::vector<std::string_view> names = media_files.Keys();
     entries.reserve(names.size());
     for (const std::string_view name : names) {
-      const std::string_view media = ini.ValueView(kMediaSection, name).value_or("");
-      const std::string_view subtitle = ini.ValueView(kSubtitleSection, name).value_or("");
+      const std::string_view media = media_files.Value(name).value_or("");
+      const std::string_view subtitle = subtitles.Value(name).value_or("");
       // A DVD row's second entry is its device, kept as written.
       entries.emplace_back(Read(folder, media, style), IsDvdMedia(media)
                                                            ? std::string(subtitle)
@@ -255,7 +258,7 @@ std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
       entries.emplace_back(Read(folder, line, style), std::string());
     }
   }
-  playlist.AddPlaylistItems(entries);
+  playlist.AddPlaylistItems(std::move(entries));
   return {};
 }
 

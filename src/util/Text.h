@@ -11,6 +11,8 @@ namespace orv {
 
 // Splits into lines ended by CR, LF or CR LF. A final line break adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines as views into `text`.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
 
 char AsciiUpper(char c);
 std::string AsciiUpper(std::string_view text);

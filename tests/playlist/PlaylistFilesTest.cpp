@@ -345,6 +345,36 @@ TEST(LoadPlaylistTest, SavedPlaylistsComeBackWhole) {
   }
 }
 
+// Keys match whatever their case, the first line of a key and the first section of a name
+// win, and a line without "=" is a row of its own; awkward names survive a save and a load
+// byte for byte.
+TEST(LoadPlaylistTest, MplKeysFollowTheStoresRulesAndAwkwardRowsComeBackWhole) {
+  TempFolder folder;
+  folder.Write("l/keys.mpl",
+               "[Media files]\r\nA=/m/a.avi\r\n0=/m/first.avi\r\n0=/m/second.avi\r\n"
+               "no equals sign\r\n[subtitles]\r\na=/m/a.srt\r\n0=/m/0.srt\r\n0=/m/late.srt\r\n"
+               "[Subtitles]\r\nA=/m/not-this.srt\r\n");
+  Playlist list;
+  ASSERT_EQ(LoadPlaylist(list, folder.File("l/keys.mpl")), "");
+  const std::vector<std::pair<std::string, std::string>> expected = {{"/m/a.avi", "/m/a.srt"},
+                                                                     {"/m/first.avi", "/m/0.srt"},
+                                                                     {"/m/first.avi", "/m/0.srt"},
+                                                                     {"", ""}};
+  EXPECT_EQ(Entries(list), expected);
+
+  const Playlist awkward =
+      Rows({{folder.File("-lead\ting=eq\\back.avi"), folder.File("\xE1rv;x.srt")},
+            {folder.File("[Subtitles]"), folder.File(";semi")},
+            {folder.File("\xFF\xFE.avi"), ""}});
+  ASSERT_EQ(SavePlaylist(awkward, folder.File("l/awkward.mpl"), false, kOptions), "");
+  const std::string saved = TempFolder::Read(folder.File("l/awkward.mpl"));
+  Playlist loaded;
+  ASSERT_EQ(LoadPlaylist(loaded, folder.File("l/awkward.mpl")), "");
+  EXPECT_EQ(Entries(loaded), Entries(awkward));
+  ASSERT_EQ(SavePlaylist(loaded, folder.File("l/again.mpl"), false, kOptions), "");
+  EXPECT_EQ(TempFolder::Read(folder.File("l/again.mpl")), saved);
+}
+
 TEST(DefaultPlaylistTest, SurvivesARestartAndGoesWhenEmpty) {
   TempFolder temp;
   const DataFolders folders{temp.Path() + "program/", temp.Path() + "profile/"};

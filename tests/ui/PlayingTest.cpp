@@ -20,6 +20,7 @@
 #include "ChildProcesses.h"
 #include "CountdownUnit.h"
 #include "MainWindowFixture.h"
+#include "OutputTail.h"
 #include "PowerOff.h"
 #include "ResultUnit.h"
 #include "ShippedLanguages.h"
@@ -364,8 +365,16 @@ TEST_F(PlayingTest, AMillionLinesKeepTheWindowAnswering) {
   w.ActionStart->trigger();
   ASSERT_TRUE(WaitUntilStopped(60000));
   const qint64 longest = stalls.LongestMs();
-  EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 0"));
-  EXPECT_EQ(Output().size(), 1000002);
+  // The command line, the count of what was left out, and the latest lines up to the exit.
+  const QStringList output = Output();
+  constexpr int kKept = static_cast<int>(OutputTail::kKeptLines);
+  ASSERT_EQ(output.size(), kKept + 2);
+  EXPECT_TRUE(output.front().startsWith(QStringLiteral("commandline: ")));
+  const int left_out = 1000000 + 1 - kKept;
+  EXPECT_EQ(output[1], QStringLiteral("... %1 sor kimaradt ...").arg(left_out));
+  EXPECT_EQ(output[2], QStringLiteral("line %1").arg(left_out));
+  EXPECT_EQ(output[kKept], QStringLiteral("line 999999"));
+  EXPECT_EQ(output.back(), QStringLiteral("...exited, code: 0"));
   RecordProperty("longest_stall_ms", static_cast<int>(longest));
   std::printf("longest event loop stall while a million lines arrived: %lld ms\n",
               static_cast<long long>(longest));

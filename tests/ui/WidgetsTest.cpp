@@ -2,6 +2,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include "HistoryCombo.h"
 #include "MainUnit.h"
 #include "MainWindowFixture.h"
+#include "OutputTail.h"
 #include "ResultUnit.h"
 #include "ShippedLanguages.h"
 
@@ -84,6 +88,60 @@ TEST(ResultFormTest, EscPutsTheWindowAway) {
   QApplication::setActiveWindow(&form);
   QTest::keyClick(form.Memo(), Qt::Key_Escape);
   EXPECT_FALSE(form.isVisible());
+}
+
+// A run far longer than the window keeps: however the batches come, and whether the window
+// is shown or not, the view never holds more than the kept lines, and ends with the command
+// line, one line counting what was left out, and the latest lines in order up to the exit line.
+TEST(ResultFormTest, ALongRunKeepsTheCommandLineAndTheLatestLines) {
+  constexpr int kKept = static_cast<int>(OutputTail::kKeptLines);
+  struct Feed {
+    const char* name;
+    bool shown;
+    int batch;             // lines per batch
+    int batches_per_turn;  // batches before the event loop runs once
+  };
+  for (const Feed feed :
+       {Feed{"AllAtOnce", true, 3 * kKept + 7, 1}, Feed{"BatchesWithTurnsBetween", true, 700, 1},
+        Feed{"HiddenWindow", false, 1300, 3}}) {
+    SCOPED_TRACE(feed.name);
+    TResultForm form;
+    if (feed.shown) form.show();
+    form.AddLine(QStringLiteral("commandline: \"/m/a.avi\""));
+    const int total = 3 * kKept + 7;
+    int largest_view = 0;
+    for (int next = 0, batches = 0; next < total; ++batches) {
+      std::vector<std::string> lines;
+      for (; next < total && static_cast<int>(lines.size()) < feed.batch; ++next) {
+        lines.push_back("line " + std::to_string(next));
+      }
+      form.AddLines(std::move(lines));
+      if (batches % feed.batches_per_turn == 0) QApplication::processEvents();
+      largest_view = std::max(largest_view, form.Memo()->document()->blockCount());
+    }
+    form.AddLine(QStringLiteral("...exited, code: 0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.HasPendingLines(); }, 30000));
+    EXPECT_LE(largest_view, kKept + 2);
+
+    const QStringList shown = form.Memo()->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), kKept + 2);
+    EXPECT_EQ(shown[0], QStringLiteral("commandline: \"/m/a.avi\""));
+    const int left_out = total + 1 - kKept;
+    EXPECT_EQ(shown[1], QStringLiteral("... %1 sor kimaradt ...").arg(left_out));
+    for (int i = 2; i < kKept + 1; ++i) {
+      ASSERT_EQ(shown[i], QStringLiteral("line %1").arg(left_out + i - 2));
+    }
+    EXPECT_EQ(shown.back(), QStringLiteral("...exited, code: 0"));
+    EXPECT_TRUE(form.Memo()->textCursor().atEnd());
+
+    // The next run starts from nothing: a short one shows every line, with no count.
+    form.ClearOutput();
+    form.AddLine(QStringLiteral("commandline: \"/m/b.avi\""));
+    form.AddLines({"MPlayer 1.5"});
+    form.AddLine(QStringLiteral("...exited, code: 1"));
+    EXPECT_EQ(form.Memo()->toPlainText(),
+              QStringLiteral("commandline: \"/m/b.avi\"\nMPlayer 1.5\n...exited, code: 1"));
+  }
 }
 
 TEST_F(MainWindowTest, TheOutputCaptionComesFromTheLanguageWhenShown) {
