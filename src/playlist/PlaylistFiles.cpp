@@ -155,7 +155,8 @@ std::string EncodedAddress(std::string_view media, std::string_view folder, Path
   std::string encoded = address.substr(0, kept);
   for (size_t i = kept; i < address.size(); ++i) {
     const auto c = static_cast<unsigned char>(address[i]);
-    if (c < 0x80 && (std::isalnum(c) || std::strchr("-._~/:", c) != nullptr)) {
+    // strchr finds the terminating NUL too, so a NUL byte is excluded first.
+    if (c != 0 && c < 0x80 && (std::isalnum(c) || std::strchr("-._~/:", c) != nullptr)) {
       encoded += static_cast<char>(c);
     } else {
       encoded.append(1, '%').append(1, kHex[c >> 4]).append(1, kHex[c & 0x0F]);

@@ -220,7 +220,9 @@ TEST_F(EqualizerWindowTest, TheDefaultPresetsNameIsRefused) {
     const QString name = eq.comboPreset->itemText(0);
     for (const QString& typed : {name, name.toUpper()}) {
       messages_.clear();
-      Type(eq, typed);
+      // Typed as one edit: the key simulation knows no accented letters.
+      eq.comboPreset->lineEdit()->selectAll();
+      eq.comboPreset->lineEdit()->insert(typed);
       eq.btnSave->click();
       ASSERT_EQ(messages_.size(), 1u) << language;
       EXPECT_EQ(Entries(eq.comboPreset).size(), 1u) << language;

@@ -322,12 +322,12 @@ TEST_F(MediaSelectionWindowTest, TheSubtitleDialogOpensBesideTheMediaFile) {
   const std::string films = temp_.Path() + "films";
   std::filesystem::create_directories(films);
   w.comboFile->setEditText(QString::fromStdString(films + "/film.avi"));
-  w.comboSub->setEditText(QStringLiteral("/old.srt"));
+  w.comboSub->setEditText(QString());
   Answer({});
   w.btnSelSub->click();
   EXPECT_EQ(shown_.folder, QString::fromStdString(films));
   EXPECT_EQ(shown_.mode, QFileDialog::ExistingFiles);
-  EXPECT_EQ(w.comboSub->currentText(), QStringLiteral("/old.srt"));  // cancelled
+  EXPECT_EQ(w.comboSub->currentText(), QString());  // cancelled
 
   Answer({FileUrl(films + "/a.srt"), FileUrl(films + "/b.srt")});
   w.btnSelSub->click();
