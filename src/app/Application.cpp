@@ -182,6 +182,8 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   if (!window->CloseRequested()) {
     window->show();
     result = QApplication::exec();
+    // Command lines taken in the last moments are kept: the window saves them as it goes.
+    if (handoff) handoff->CarryTaken();
   }
   handoff.reset();  // no hand-off reaches a window that is going
   window->FormDestroy();

@@ -79,6 +79,11 @@ void HandoffServer::CarryNext() {
   if (!taken_.empty()) carry_timer_->start();
 }
 
+void HandoffServer::CarryTaken() {
+  carry_timer_->stop();
+  while (!carrying_ && !taken_.empty()) CarryNext();
+}
+
 void HandoffServer::ReadPeer(int id) {
   const auto found = peers_.find(id);
   if (found == peers_.end()) return;

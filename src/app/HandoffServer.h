@@ -36,6 +36,10 @@ class HandoffServer : public QObject {
   static constexpr int kPeerTimeoutMs = 10000;
   static constexpr size_t kMostPeers = 256;
 
+  // Acts on every command line already taken and not yet acted on: their senders were told
+  // the files are here, so a window that is going still takes them before it saves.
+  void CarryTaken();
+
  private:
 #ifdef _WIN32
   using Notifier = QWinEventNotifier;

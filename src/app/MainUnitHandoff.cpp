@@ -16,6 +16,8 @@ std::optional<bool> MainWindowHandoff::OneInstanceOnly() const {
 bool MainWindowHandoff::AutoStartCmdLine() const { return window_.options_.auto_start_cmd_line; }
 
 void MainWindowHandoff::BringToFront() {
+  // A window that is closing stays closed: shown again, it would keep the program running.
+  if (window_.CloseRequested() || !window_.isVisible()) return;
   window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   window_.show();
   window_.raise();
@@ -58,7 +60,10 @@ void MainWindowHandoff::ReplacePlaylist(const std::vector<std::string>& files) {
 
 void MainWindowHandoff::SetStartPending() { window_.control_.SetStartPending(true); }
 
-void MainWindowHandoff::Start() { window_.ActionStart->trigger(); }
+void MainWindowHandoff::Start() {
+  if (window_.CloseRequested() || !window_.isVisible()) return;
+  window_.ActionStart->trigger();
+}
 
 void MainWindowHandoff::ShowErrorBox(const std::string& text) {
   window_.ShowErrorBox(FromBytes(text));
