@@ -118,6 +118,8 @@ TEST_F(PlayerAnswersTest, ADamagedOrUnreadableStoreIsNoAnswerAndIsMended) {
   EXPECT_EQ(RecallPlayerAnswers(folders_, player, stamp), std::nullopt);
 }
 
+// Names with line breaks and players that are shell scripts exist on Linux only.
+#ifndef _WIN32
 TEST_F(PlayerAnswersTest, APathWithALineBreakIsNotKept) {
   const std::string player = Player("line\nfeed");
   EXPECT_FALSE(KeepPlayerAnswers(folders_, player, Stamp(player), current_));
@@ -196,6 +198,7 @@ TEST_F(KeptQuestionsTest, AnAnswerLaterThanASecondCountsAndANoAnswerIsAskedAgain
   EXPECT_EQ(hanging.KnowsAop(), std::nullopt);
   EXPECT_EQ(Asked(), asked + 2);
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace orv

@@ -345,6 +345,7 @@ TEST(LoadPlaylistTest, SavedPlaylistsComeBackWhole) {
   }
 }
 
+#ifndef _WIN32  // rows name Linux paths, which Windows reads as on the current drive
 // Keys match whatever their case, the first line of a key and the first section of a name
 // win, and a line without "=" is a row of its own; awkward names survive a save and a load
 // byte for byte.
@@ -374,6 +375,7 @@ TEST(LoadPlaylistTest, MplKeysFollowTheStoresRulesAndAwkwardRowsComeBackWhole) {
   ASSERT_EQ(SavePlaylist(loaded, folder.File("l/again.mpl"), false, kOptions), "");
   EXPECT_EQ(TempFolder::Read(folder.File("l/again.mpl")), saved);
 }
+#endif  // _WIN32
 
 TEST(DefaultPlaylistTest, SurvivesARestartAndGoesWhenEmpty) {
   TempFolder temp;
