@@ -18,7 +18,7 @@ ORV_RUN_PACKAGES=(
 # compiler, and the Windows cross build with wine.
 ORV_TEST_PACKAGES=(
   libgtest-dev libgmock-dev
-  x11-utils libx11-dev openbox xdotool tesseract-ocr tesseract-ocr-hun
+  x11-utils libx11-dev openbox xdotool tesseract-ocr tesseract-ocr-hun ffmpeg
   libglib2.0-bin shared-mime-info desktop-file-utils
   dpkg-dev file lintian appstream man-db
   clang libclang-rt-14-dev

@@ -21,6 +21,54 @@ std::string VolumeFilter(std::string_view value) {
   return "volume=" + FormatFloat(decibels);
 }
 
+// The items of a filter list ("a=1,b,,c"), empty ones included, and back.
+std::vector<std::string> FilterItems(std::string_view chain) {
+  std::vector<std::string> items;
+  for (size_t begin = 0;;) {
+    const size_t end = std::min(chain.find(',', begin), chain.size());
+    items.emplace_back(chain.substr(begin, end - begin));
+    if (end == chain.size()) return items;
+    begin = end + 1;
+  }
+}
+std::string FilterChain(const std::vector<std::string>& items) {
+  std::string chain;
+  for (size_t i = 0; i < items.size(); ++i) chain += (i > 0 ? "," : "") + items[i];
+  return chain;
+}
+
+// The colour space filter "yuy2" became a use of the general "format" filter.
+std::string CurrentVideoFilters(std::string_view chain) {
+  std::vector<std::string> items = FilterItems(chain);
+  for (std::string& item : items) {
+    if (item == "yuy2") item = "format=yuy2";
+  }
+  return FilterChain(items);
+}
+
+// Audio filters the player allows only once per list: with a second instance it refuses to
+// play. The last instance stands, as the last of a repeated option does; so the program's own
+// filters, which follow the user's, win over the same filters typed into the extra parameters.
+constexpr std::string_view kSingleInstanceAudioFilters[] = {
+    "volume", "volnorm", "extrastereo", "equalizer", "sub",
+    "gate",   "comp",    "surround",    "center",    "karaoke"};
+
+std::string CurrentAudioFilters(std::string_view chain) {
+  std::vector<std::string> items = FilterItems(chain);
+  const auto name_of = [](std::string_view item) { return item.substr(0, item.find('=')); };
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string_view name = name_of(items[i]);
+    if (std::find(std::begin(kSingleInstanceAudioFilters), std::end(kSingleInstanceAudioFilters),
+                  name) == std::end(kSingleInstanceAudioFilters)) {
+      continue;
+    }
+    const bool again = std::any_of(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),
+                                   [&](const std::string& later) { return name_of(later) == name; });
+    if (again) items.erase(items.begin() + static_cast<std::ptrdiff_t>(i--));
+  }
+  return FilterChain(items);
+}
+
 }  // namespace
 
 std::optional<std::string> FindPlayer(const std::string& program_folder) {
@@ -140,6 +188,15 @@ PlayerArgumentList ArgumentsForPlayer(std::string_view text, bool player_knows_a
     } else {
       arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(i), {"-af", filters});
       i += 2;
+    }
+  }
+  for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+    std::string adapted;
+    if (arguments[i] == "-vf") adapted = CurrentVideoFilters(arguments[i + 1]);
+    if (arguments[i] == "-af") adapted = CurrentAudioFilters(arguments[i + 1]);
+    if (!adapted.empty() && adapted != arguments[i + 1]) {
+      arguments[i + 1] = adapted;
+      changed = true;
     }
   }
   if (changed) result.text = JoinArguments(arguments);

@@ -8,7 +8,11 @@
 //   extrastereo with mul=M            ->  extrastereo=M
 //
 // in the plug-ins' order, appended to the last "-af" list of the text or standing as a new
-// "-af" where "-aop" stood.
+// "-af" where "-aop" stood. Such a player also lost the video filter "yuy2": in every "-vf"
+// list it becomes "format=yuy2", which asks the same of the general format filter. And it
+// refuses to play when an "-af" list holds a second instance of a filter it allows once
+// (volume, equalizer, sub, ...: the user's extra parameters beside the program's own): the
+// last instance stands, as the last of a repeated option does.
 #pragma once
 
 #include <optional>

@@ -38,13 +38,6 @@ std::string Srt(const std::string& line) {
   return "1\r\n00:00:00,000 --> 00:01:00,000\r\n" + line + "\r\n\r\n";
 }
 
-std::optional<std::string> ProgramOnPath(const std::string& name) {
-  for (const std::string& folder : ProgramSearchFolders()) {
-    if (IsExecutable(folder + name)) return folder + name;
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> words;
@@ -124,7 +117,7 @@ TEST_F(FontEndToEndTest, ThePlayerLoadsTheFontFileOfTheChosenName) {
 TEST_F(FontEndToEndTest, DefaultSettingsShowHungarianAccentsInBothEncodings) {
   const std::string player = FindPlayer("").value_or("");
   ASSERT_FALSE(player.empty()) << "mplayer is not installed";
-  const std::string ocr = ProgramOnPath("tesseract").value_or("");
+  const std::string ocr = testing::ProgramOnPath("tesseract").value_or("");
   ASSERT_FALSE(ocr.empty()) << "tesseract-ocr is not installed";
   // Large enough for letters that OCR reads without scaling; dark, so the text stands out.
   const std::string clip = temp_.File("clip.y4m");

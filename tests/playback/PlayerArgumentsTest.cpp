@@ -157,7 +157,7 @@ TEST(ArgumentsForPlayerTest, KeepsTheTextForAPlayerThatKnowsPlugIns) {
   EXPECT_THAT(list.arguments, ElementsAre("/m/a b.avi", "-aop", "list=volnorm", "-fs"));
 }
 
-TEST(ArgumentsForPlayerTest, TurnsPlugInsIntoFiltersForACurrentPlayer) {
+TEST(ArgumentsForPlayerTest, AdaptsFiltersToACurrentPlayer) {
   const struct {
     const char* text;
     const char* adapted;
@@ -168,6 +168,19 @@ TEST(ArgumentsForPlayerTest, TurnsPlugInsIntoFiltersForACurrentPlayer) {
       {"/a -aop \"list=extrastereo:mul=2.5\" -af equalizer=0:0:0:0:0:0:0:0:0:0,sub",
        "/a -af equalizer=0:0:0:0:0:0:0:0:0:0,sub,extrastereo=2.5"},
       {"/a -af x -aop \"list=volnorm\" -af y", "/a -af x -af y,volnorm"},
+      {"/a -vf yuy2", "/a -vf format=yuy2"},
+      {"/a -vf eq,yuy2,pp,crop=304 -autoq 10", "/a -vf eq,format=yuy2,pp,crop=304 -autoq 10"},
+      {"/a -vf yuy2x,yuy2:1,format=yuy2 /yuy2", "/a -vf yuy2x,yuy2:1,format=yuy2 /yuy2"},
+      {"/a -vf yuy2 -vf ,yuy2,", "/a -vf format=yuy2 -vf ,format=yuy2,"},
+      // The user's volume beside the start volume; the user's equalizer and subwoofer beside
+      // the program's; filters allowed many times, and other lists, as they were.
+      {"/a -af volume=-2 -aop \"list=volume,volnorm:volume=180\"",
+       "/a -af volume=5.11,volnorm"},
+      {"/a -af equalizer=1:1:1:1:1:1:1:1:1:1,sub=60,equalizer=0:0:0:0:0:0:0:0:0:0,sub",
+       "/a -af equalizer=0:0:0:0:0:0:0:0:0:0,sub"},
+      {"/a -af pan=1:1,pan=1:1,volnorm -af volnorm,volnorm",
+       "/a -af pan=1:1,pan=1:1,volnorm -af volnorm"},
+      {"/a -vf volume,volume", "/a -vf volume,volume"},
   };
   for (const auto& c : cases) {
     const PlayerArgumentList list = ArgumentsForPlayer(c.text, false);

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
+#include "FileIo.h"
 #include "Subprocess.h"
 
 namespace orv::testing {
@@ -18,6 +20,14 @@ inline std::string ReadOutput(Subprocess& child, std::chrono::milliseconds limit
     if (left.count() <= 0 || !child.Await(static_cast<int>(left.count()), false, text)) break;
   }
   return text;
+}
+
+// The program of that name on PATH, as a shell would find it.
+inline std::optional<std::string> ProgramOnPath(const std::string& name) {
+  for (const std::string& folder : ProgramSearchFolders()) {
+    if (IsExecutable(folder + name)) return folder + name;
+  }
+  return std::nullopt;
 }
 
 }  // namespace orv::testing
