@@ -21,7 +21,7 @@
 #include "FileDialogSpec.h"
 #include "HistoryCombo.h"
 #include "Langunit.h"
-#include "PlayerArguments.h"
+#include "PlayerSession.h"
 #include "PlaylistModel.h"
 #include "ResultUnit.h"
 #include "ScreenSaver.h"
@@ -88,13 +88,17 @@ const TextRow kMainTexts[] = {
 TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
     : QWidget(parent), environment_(std::move(environment)) {
   // The player takes a moment to answer; the window does not wait for it.
-  questions_ = std::make_unique<PlayerQuestions>(
-      environment_.player, environment_.folders.program_folder, environment_.folders,
-      [this](const std::string& v) {
-        QMetaObject::invokeMethod(
-            this, [this, v] { SetPlayerVersion(v); }, Qt::QueuedConnection);
-      },
-      environment_.player_question_time);
+  session_ = std::make_unique<PlayerSession>(
+      PlayerSessionSetup{environment_.player, environment_.folders.program_folder,
+                         environment_.folders, environment_.player_question_time,
+                         [this](const std::string& v) {
+                           QMetaObject::invokeMethod(
+                               this, [this, v] { SetPlayerVersion(v); }, Qt::QueuedConnection);
+                         },
+                         [this](std::function<void()> work) {
+                           QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+                         }},
+      static_cast<PlayerSessionSink&>(*this));
   // Without a player there is no version to wait for.
   if (environment_.player.empty()) player_version_ = "";
   setObjectName(QStringLiteral("ORVMainForm"));
@@ -137,9 +141,7 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
 TORVMainForm::~TORVMainForm() {
   // Whatever still asks the player or plays is called off before the window goes; a posted
   // answer is dropped with the window.
-  preparing_ = {};
-  questions_.reset();
-  player_.reset();
+  session_.reset();
   // The controls outlive the members: a shown window hides them only as QWidget goes, and
   // the list would then lay out rows that are gone. The model goes while its rows are here.
   lbPlaylist->setModel(nullptr);
@@ -174,7 +176,7 @@ void TORVMainForm::FormCreate() {
   });
   // A player asked before is known from its kept answers; a new one is asked once the window
   // is up, and its version then joins the caption.
-  if (const std::optional<PlayerAnswers> known = questions_->Recall()) {
+  if (const std::optional<PlayerAnswers> known = session_->RecallAnswers()) {
     SetPlayerVersion(known->version);
   } else if (!environment_.player.empty()) {
     QTimer::singleShot(300, this, [this] { ReadPlayerVersion(); });
@@ -435,7 +437,7 @@ void TORVMainForm::FitTexts() {
   }
 }
 
-void TORVMainForm::ReadPlayerVersion() { questions_->Ask(); }
+void TORVMainForm::ReadPlayerVersion() { session_->AskPlayer(); }
 
 void TORVMainForm::HandleArguments() {
   const StartArguments& arguments = environment_.arguments;

@@ -13,21 +13,18 @@
 #include <thread>
 #include <vector>
 
-#include "CommandLine.h"
 #include "EQUnit.h"
-#include "ExecUnit.h"
 #include "IniFile.h"
+#include "MediaProbe.h"
 #include "MediaSelection.h"
 #include "Options.h"
 #include "PlaybackControl.h"
-#include "PlayerArguments.h"
-#include "PlayerQuestions.h"
+#include "PlayerSessionSink.h"
 #include "Playlist.h"
 #include "PlaylistFiles.h"
 #include "SettingsFile.h"
 #include "SettingsUnit.h"
 #include "StartArguments.h"
-#include "Unzipfile.h"
 
 class QAction;
 class QCheckBox;
@@ -41,6 +38,8 @@ class QTabBar;
 class QTreeView;
 
 namespace orv {
+
+class PlayerSession;
 
 class DesktopOpener;
 class FileAssociations;
@@ -77,7 +76,7 @@ struct MainWindowEnvironment {
 class TORVMainForm : public QWidget,
                      public PlaybackView,
                      private MediaSelectionView,
-                     private PlayerOutputSink {
+                     private PlayerSessionSink {
   friend class MainWindowHandoff;  // the hand-off acts on the playlist as the window's own edits do
 
  public:
@@ -179,14 +178,6 @@ class TORVMainForm : public QWidget,
   void ResolveDvdDrive();
   // The window's size for the playlist panel and an embedded settings panel.
   void FitWindowSize();
-  // What a start made off the window's thread: the command line with the player's answers.
-  struct PreparedStart {
-    CommandLineResult built;
-    PlayerArgumentList arguments;
-    bool player_answered = true;  // false: the player's option list did not come in time
-  };
-  // Starts the player of a prepared start, on the window's thread.
-  void FinishStart(PreparedStart prepared);
   void ConnectActions();
   void ConnectMediaChoosers();
   void ActionPlAddExecute();
@@ -236,7 +227,11 @@ class TORVMainForm : public QWidget,
   void Start() override;
   void ShowError(const std::string& text) override;
 
-  // The player's output, from its reader thread.
+  // The player session's reports.
+  void OnPlayerStarting() override;
+  void OnPlayerStarted(const std::string& command_text) override;
+  void OnStartFailed(const std::string& message) override;
+  void OnStartCalledOff() override;
   void OnPlayerLines(std::vector<std::string> lines) override;
   void OnPlayerExited(int exit_code) override;
 
@@ -244,17 +239,12 @@ class TORVMainForm : public QWidget,
   Options options_;
   IniFile settings_;
   std::optional<std::string> player_version_;  // nullopt while the player is being asked
-  // Its version and option list, asked once per player file.
-  std::unique_ptr<PlayerQuestions> questions_;
   Playlist playlist_;
   DefaultPlaylist default_playlist_;
   PlaybackControl control_{*this};
   MediaSelection media_selection_{*this};
-  std::unique_ptr<PlayerProcess> player_;
-  SubtitleUnpacker unpacker_;  // the subtitles unpacked in this run go with the window
-  // Makes the command line of a start, with the questions it needs the player to answer, so
-  // that the window goes on meanwhile. A stop calls it off.
-  std::jthread preparing_;
+  // The player, the questions to it, and the start under way.
+  std::unique_ptr<PlayerSession> session_;
 
   bool playlist_visible_ = true;
   bool on_top_state_ = false;

@@ -62,8 +62,9 @@ std::string CurrentAudioFilters(std::string_view chain) {
                   name) == std::end(kSingleInstanceAudioFilters)) {
       continue;
     }
-    const bool again = std::any_of(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),
-                                   [&](const std::string& later) { return name_of(later) == name; });
+    const bool again =
+        std::any_of(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),
+                    [&](const std::string& later) { return name_of(later) == name; });
     if (again) items.erase(items.begin() + static_cast<std::ptrdiff_t>(i--));
   }
   return FilterChain(items);

@@ -168,14 +168,14 @@ class PlayerMatrixTest : public ::testing::Test {
     const std::string ffmpeg = testing::ProgramOnPath("ffmpeg").value_or("");
     ASSERT_FALSE(ffmpeg.empty()) << "ffmpeg is not installed";
     int error = 0;
-    const std::unique_ptr<Subprocess> run = Subprocess::Start(
-        {ffmpeg,
-         {"-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-          "testsrc=size=" + size + ":rate=25:duration=0.4", "-f", "lavfi", "-i",
-          "sine=frequency=440:duration=0.4:sample_rate=44100", "-c:v", "mpeg4", "-c:a",
-          "pcm_s16le", "-ac", "2", media_->File(size + ".avi")},
-         media_->Path()},
-        &error);
+    const std::unique_ptr<Subprocess> run =
+        Subprocess::Start({ffmpeg,
+                           {"-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                            "testsrc=size=" + size + ":rate=25:duration=0.4", "-f", "lavfi", "-i",
+                            "sine=frequency=440:duration=0.4:sample_rate=44100", "-c:v", "mpeg4",
+                            "-c:a", "pcm_s16le", "-ac", "2", media_->File(size + ".avi")},
+                           media_->Path()},
+                          &error);
     ASSERT_NE(run, nullptr) << ffmpeg << " cannot start: " << error;
     const std::string output = testing::ReadOutput(*run, kRunLimit);
     ASSERT_EQ(run->Wait(60000), 0) << output;
@@ -264,7 +264,7 @@ class PlayerMatrixTest : public ::testing::Test {
   static Options Bare() {
     Options options;
     for (const OptionSpec& option : OptionTable()) {
-      if (const auto* flag = std::get_if<bool Options::*>(&option.holder)) options.**flag = false;
+      if (const auto* flag = std::get_if<bool Options::*>(&option.holder)) options.** flag = false;
     }
     options.sub_cp.clear();
     return options;
@@ -293,7 +293,8 @@ TEST_F(PlayerMatrixTest, EveryOptionAlone) {
       {"start volume 255", [](Options& o) { o.custom_volume = true, o.volume = 255; }},
       {"normalize", [](Options& o) { o.normalize = true; }},
       {"extra stereo", [](Options& o) { o.extra_stereo = true, o.extra_stereo_val = 25; }},
-      {"equalizer", [](Options& o) { o.eq = true, o.eq_bands = {120, -120, 0, 35, -35, 0, 1, -1, 60, -60}; }},
+      {"equalizer",
+       [](Options& o) { o.eq = true, o.eq_bands = {120, -120, 0, 35, -35, 0, 1, -1, 60, -60}; }},
       {"subwoofer", [](Options& o) { o.emulate_subwoofer = true; }},
       {"AC3 mixing", [](Options& o) { o.custom_ac3_mixing = true; }},
       {"1 channel", [](Options& o) { o.set_channels = true, o.channels = 1; }},
@@ -342,8 +343,8 @@ TEST_F(PlayerMatrixTest, EveryPictureSizeWithPanScanAndExpand) {
     for (const Screen screen : {k4To3, k5To4, k16To9}) {
       for (const auto& mode : modes) {
         Playback run{std::string(size) + " on " + std::to_string(screen.width) + "x" +
-                    std::to_string(screen.height) + ", " + mode.name,
-                Media(std::string(size) + ".avi"), "", Bare(), screen};
+                         std::to_string(screen.height) + ", " + mode.name,
+                     Media(std::string(size) + ".avi"), "", Bare(), screen};
         run.options.expand = mode.expand;
         run.options.pan_scan = mode.pan_scan > 0;
         run.options.pan_scan_value = mode.pan_scan;
@@ -377,7 +378,7 @@ TEST_F(PlayerMatrixTest, CombinationsSoundAloneZippedSubtitlesAndHostileNames) {
 
   Options everything = Options();
   for (const OptionSpec& option : OptionTable()) {
-    if (const auto* flag = std::get_if<bool Options::*>(&option.holder)) everything.**flag = true;
+    if (const auto* flag = std::get_if<bool Options::*>(&option.holder)) everything.** flag = true;
   }
   everything.loop = false;
   everything.shutdown = false;
@@ -392,12 +393,12 @@ TEST_F(PlayerMatrixTest, CombinationsSoundAloneZippedSubtitlesAndHostileNames) {
                   Media("320x240-subtitles.zip"), everything});
   runs.push_back({"everything at once, sound alone", Media("tone.wav"), "", everything});
   runs.push_back({"defaults, sound alone", Media("tone.wav"), "", Options()});
-  runs.push_back({"defaults, zipped subtitle", Media("320x240.avi"),
-                  Media("320x240-subtitles.zip"), Options()});
+  runs.push_back({"defaults, zipped subtitle", Media("320x240.avi"), Media("320x240-subtitles.zip"),
+                  Options()});
   for (const char* hostile :
        {"-fs leading dash.avi", "tab\there \\ and \"quote\".avi", "caf\xe9 latin1.avi"}) {
-    runs.push_back({std::string("name ") + hostile, Media(hostile), Media("320x240.srt"),
-                    Options()});
+    runs.push_back(
+        {std::string("name ") + hostile, Media(hostile), Media("320x240.srt"), Options()});
   }
   ExpectAllPlayed(runs);
 }

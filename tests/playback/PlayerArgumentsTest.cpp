@@ -174,8 +174,7 @@ TEST(ArgumentsForPlayerTest, AdaptsFiltersToACurrentPlayer) {
       {"/a -vf yuy2 -vf ,yuy2,", "/a -vf format=yuy2 -vf ,format=yuy2,"},
       // The user's volume beside the start volume; the user's equalizer and subwoofer beside
       // the program's; filters allowed many times, and other lists, as they were.
-      {"/a -af volume=-2 -aop \"list=volume,volnorm:volume=180\"",
-       "/a -af volume=5.11,volnorm"},
+      {"/a -af volume=-2 -aop \"list=volume,volnorm:volume=180\"", "/a -af volume=5.11,volnorm"},
       {"/a -af equalizer=1:1:1:1:1:1:1:1:1:1,sub=60,equalizer=0:0:0:0:0:0:0:0:0:0,sub",
        "/a -af equalizer=0:0:0:0:0:0:0:0:0:0,sub"},
       {"/a -af pan=1:1,pan=1:1,volnorm -af volnorm,volnorm",
