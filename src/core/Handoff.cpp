@@ -82,27 +82,41 @@ HandoffReceiver::Request HandoffReceiver::ReadRequest(const HandoffBlock& block,
   return request;
 }
 
-void HandoffReceiver::Carry(const Request& request) {
-  if (request.answer == 0) {
-    view_.ShowErrorBox(request.error_text);
-    return;
-  }
+bool HandoffReceiver::CarryPart(Request& request) {
   const std::vector<std::string>& files = request.files;
-  if (files.empty()) return;
-  view_.BringToFront();
-  if (view_.Playing()) view_.Stop();
-  if (view_.IsPlaylistFile(files.front())) {
-    view_.LoadPlaylist(files.front());
-    if (!view_.PlaylistVisible()) view_.TogglePlaylistPanel();
-  } else {
-    view_.SetMediaFile(files.front());
-    if (files.size() > 1) {
-      view_.ReplacePlaylist(files);
-      if (!view_.PlaylistVisible()) view_.TogglePlaylistPanel();
+  if (!request.begun) {
+    request.begun = true;
+    if (request.answer == 0) {
+      view_.ShowErrorBox(request.error_text);
+      return true;
     }
+    if (files.empty()) return true;
+    view_.BringToFront();
+    if (view_.Playing()) view_.Stop();
+    if (view_.IsPlaylistFile(files.front())) {
+      view_.LoadPlaylist(files.front());
+      if (!view_.PlaylistVisible()) view_.TogglePlaylistPanel();
+    } else {
+      view_.SetMediaFile(files.front());
+      if (files.size() > 1) view_.ClearPlaylist();
+    }
+  }
+  if (files.size() > 1 && !view_.IsPlaylistFile(files.front())) {
+    const size_t count = std::min(kRowsPerPart, files.size() - request.rows_added);
+    view_.AddPlaylistFiles(std::span(files).subspan(request.rows_added, count));
+    request.rows_added += count;
+    if (request.rows_added < files.size()) return false;
+    view_.ReportRefusedFiles();
+    if (!view_.PlaylistVisible()) view_.TogglePlaylistPanel();
   }
   view_.SetStartPending();
   if (view_.AutoStartCmdLine()) view_.Start();
+  return true;
+}
+
+void HandoffReceiver::Carry(Request request) {
+  while (!CarryPart(request)) {
+  }
 }
 
 }  // namespace orv
