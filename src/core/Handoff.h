@@ -93,7 +93,7 @@ class HandoffReceiver {
     // absolute; one that arrives relative stays so.
     std::vector<std::string> files;
     std::string error_text;  // shown when the block could not be read
-    // How far the window has got with it: the names added as rows so far.
+    // How far the window has got with it: whether it began, and the names added as rows.
     bool begun = false;
     size_t rows_added = 0;
   };
@@ -104,10 +104,10 @@ class HandoffReceiver {
   // The most names one part of a request adds as rows.
   static constexpr size_t kRowsPerPart = 2000;
   // Does the next part of what the window does once the answer is out, and says whether the
-  // request is done. The first part brings the window to the front, stops the player, and
-  // loads the playlist file or sets the media file and, for several names, clears the
-  // playlist and adds the first rows; each further part adds the next kRowsPerPart rows; the
-  // part that adds the last rows shows the playlist, makes the start pending and starts.
+  // request is done. The first part brings the window to the front, stops the player, loads
+  // the playlist file or sets the media file and, for several names, clears the playlist and
+  // adds the first rows, shows the playlist and makes the start pending; each further part
+  // adds the next kRowsPerPart rows; the last one reports the refused names and starts.
   // Between parts the window's event loop may run, so a long list never holds it long.
   bool CarryPart(Request& request);
   // All parts at once.

@@ -257,8 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "NoFilesLeavesTheWindowAlone", "orv -start /x", false, false, true, {}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// A long list goes in a slice of rows per part, in order; the window comes forward in the
-// first part and starts only once the last row is in.
+// A long list goes in a slice of rows per part, in order. The window comes forward, shows the
+// playlist and makes the start pending in the first part (a stopped player that ends
+// meanwhile starts the list), and starts only once the last row is in.
 TEST(HandoffCommandLineTest, ALongListGoesInPartsAndStartsAfterTheLast) {
   constexpr size_t kPart = HandoffReceiver::kRowsPerPart;
   std::string block = "orv";
@@ -269,6 +270,7 @@ TEST(HandoffCommandLineTest, ALongListGoesInPartsAndStartsAfterTheLast) {
   }
   FakeHandoffView view;
   view.auto_start = true;
+  view.playing = true;
   HandoffReceiver receiver(view);
   HandoffReceiver::Request request = HandoffReceiver::ReadRequest({block, 0}, PathStyle::kPosix);
   std::vector<Strings> parts;
@@ -283,9 +285,10 @@ TEST(HandoffCommandLineTest, ALongListGoesInPartsAndStartsAfterTheLast) {
     for (size_t i = first; i < first + count; ++i) call += " " + names[i];
     return call;
   };
-  EXPECT_EQ(parts[0], (Strings{"front", "file /m/0.avi", "clear", slice(0, kPart)}));
+  EXPECT_EQ(parts[0], (Strings{"front", "stop", "file /m/0.avi", "clear", slice(0, kPart), "toggle",
+                               "pending"}));
   EXPECT_EQ(parts[1], (Strings{slice(kPart, kPart)}));
-  EXPECT_EQ(parts[2], (Strings{slice(2 * kPart, 1), "refused", "toggle", "pending", "start"}));
+  EXPECT_EQ(parts[2], (Strings{slice(2 * kPart, 1), "refused", "start"}));
 }
 
 TEST(HandoffCommandLineTest, AnUnreadableBlockIsAnsweredNoAndShowsTheSystemsText) {
