@@ -1,10 +1,10 @@
 // The second start that hands one file to a running copy, from exec to exit, beside starting
-// /bin/true in the same run; and the time the running window takes to take the file once the
-// message is out. Medians of alternating rounds. Then under pressure: one start handing over
-// 50,000 names (beside /bin/true with the same names), and 200 starts at once against a copy
-// showing a 20,000-row playlist with auto-start on; for both, the running copy's longest
-// event-loop turn meanwhile, seen as the slowest answer to a query asked over and over.
-// Usage: handoff_bench ORV [ROUNDS [PART]], PART one of one, many, crowd (default: all three)
+// /bin/true in the same run; and how long the message holds the running window (the time
+// to its answer to a query sent right behind). Medians of alternating rounds. Then under pressure:
+// one start handing over 50,000 names (beside /bin/true with the same names), and 200 starts at
+// once against a copy showing a 20,000-row playlist with auto-start on; for both, the running
+// copy's longest event-loop turn meanwhile, seen as the slowest answer to a query asked over and
+// over. Usage: handoff_bench ORV [ROUNDS [PART]], PART one of one, many, crowd (default: all three)
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -87,8 +87,8 @@ int Ask(int fd, uint32_t code) {
   return answer;
 }
 
-// From the command-line message to the window having taken the file: the answer to a query
-// sent right behind it comes only once the window has acted on the file.
+// From the command-line message to the window answering a query sent right behind it: the
+// time the window is held by the message (it acts on the file in later turns).
 double TimeTake(const std::string& folder, const std::string& file) {
   const int sender = Connect(folder + orv::kHandoffSocketName);
   const int behind = Connect(folder + orv::kHandoffSocketName);
@@ -368,7 +368,7 @@ int main(int argc, char* argv[]) {
       "second start handing over one file, exec to exit: orv %.2f ms, /bin/true %.2f ms "
       "(ratio %.1fx; goal: orv at most 15 ms)\n",
       h, t, h / t);
-  std::printf("running window takes the file after the message: %.2f ms\n", Median(take));
+  std::printf("running window answers a query right behind the message: %.2f ms\n", Median(take));
   if (part.empty()) {
     FiftyThousandNames(root, argv[1], std::max(1, rounds / 6));
     TwoHundredAtOnce(root, argv[1], std::max(1, rounds / 10));
