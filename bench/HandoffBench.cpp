@@ -1,10 +1,10 @@
 // The second start that hands one file to a running copy, from exec to exit, beside starting
-// /bin/true in the same run; and the time the running window takes to take the file once the
-// message is out. Medians of alternating rounds. Then under pressure: one start handing over
-// 50,000 names (beside /bin/true with the same names), and 200 starts at once against a copy
-// showing a 20,000-row playlist with auto-start on; for both, the running copy's longest
-// event-loop turn meanwhile, seen as the slowest answer to a query asked over and over.
-// Usage: handoff_bench ORV [ROUNDS]
+// /bin/true in the same run; and how long the message holds the running window (the time
+// to its answer to a query sent right behind). Medians of alternating rounds. Then under pressure:
+// one start handing over 50,000 names (beside /bin/true with the same names), and 200 starts at
+// once against a copy showing a 20,000-row playlist with auto-start on; for both, the running
+// copy's longest event-loop turn meanwhile, seen as the slowest answer to a query asked over and
+// over. Usage: handoff_bench ORV [ROUNDS [PART]], PART one of one, many, crowd (default: all three)
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -87,8 +87,8 @@ int Ask(int fd, uint32_t code) {
   return answer;
 }
 
-// From the command-line message to the window having taken the file: the answer to a query
-// sent right behind it comes only once the window has acted on the file.
+// From the command-line message to the window answering a query sent right behind it: the
+// time the window is held by the message (it acts on the file in later turns).
 double TimeTake(const std::string& folder, const std::string& file) {
   const int sender = Connect(folder + orv::kHandoffSocketName);
   const int behind = Connect(folder + orv::kHandoffSocketName);
@@ -147,26 +147,44 @@ bool WaitForAnswer(const std::string& socket_path) {
   return false;
 }
 
-// The time `pid` is seen to use the processor stays the same for a second: it is done.
-void WaitUntilIdle(pid_t pid) {
-  const auto ticks = [pid] {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long sum = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i >= 14) sum += std::stoll(field);
-    }
-    return sum;
-  };
-  long long last = -1;
-  for (int i = 0; i < 120; ++i) {
-    const long long now = ticks();
-    if (now == last) return;
-    last = now;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+// The processor time `pid` has used so far, in ticks.
+long long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  if (text.empty()) return -1;
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long long sum = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) sum += std::stoll(field);
   }
+  return sum;
+}
+
+// The ticks `pid` uses in a second.
+long long TicksInASecond(pid_t pid) {
+  const long long before = CpuTicks(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  return CpuTicks(pid) - before;
+}
+
+// `pid` uses hardly more of the processor in a second than `baseline` (what answering a
+// turn probe costs it when it has nothing else to do): it is done.
+void WaitUntilIdle(pid_t pid, long long baseline = 0) {
+  for (int i = 0; i < 120 && TicksInASecond(pid) > baseline * 3 / 2 + 2; ++i) {
+  }
+}
+
+// A second of turn probes against `pid` while it has nothing else to do: what answering them
+// costs it (ticks), and its longest turn meanwhile, the reference for the turns under load.
+struct Idle {
+  long long ticks = 0;
+  double longest_turn = 0;
+};
+Idle MeasureIdle(pid_t pid, const std::string& socket_path) {
+  TurnProbe probe(socket_path);
+  const long long ticks = TicksInASecond(pid);
+  return {ticks, probe.Stop()};
 }
 
 // A program folder of its own for a running copy, with a player that only waits.
@@ -197,10 +215,15 @@ void FiftyThousandNames(const std::string& root, const std::string& orv, int rou
   std::vector<double> handoff, reference, turn;
   const fs::path here = fs::current_path();
   fs::current_path(folder);
+  std::vector<double> idle_turn;
+  long long baseline = 0;
   for (int i = 0; ready && i < rounds; ++i) {
+    const Idle idle = MeasureIdle(running, socket_path);
+    baseline = std::max(baseline, idle.ticks);
+    idle_turn.push_back(idle.longest_turn);
     TurnProbe probe(socket_path);
     handoff.push_back(TimeRun(arguments));
-    WaitUntilIdle(running);
+    WaitUntilIdle(running, baseline);
     turn.push_back(probe.Stop());
     reference.push_back(TimeRun(truth));
   }
@@ -217,8 +240,10 @@ void FiftyThousandNames(const std::string& root, const std::string& orv, int rou
       Median(handoff), Median(reference), Median(handoff) / Median(reference));
   std::printf(
       "running copy's longest event-loop turn while it takes them: median %.1f ms, worst %.1f "
-      "ms of %zu rounds (goal: under 100 ms)\n",
-      Median(turn), *std::max_element(turn.begin(), turn.end()), turn.size());
+      "ms of %zu rounds (goal: under 100 ms); in a second with nothing to take %.1f ms "
+      "(ratio %.1fx)\n",
+      Median(turn), *std::max_element(turn.begin(), turn.end()), turn.size(), Median(idle_turn),
+      Median(turn) / Median(idle_turn));
 }
 
 // 200 starts at once, each with one file, against a copy that shows a 20,000-row playlist
@@ -237,7 +262,12 @@ void TwoHundredAtOnce(const std::string& root, const std::string& orv, int round
   const bool ready = WaitForAnswer(socket_path);
   std::vector<double> wall, turn;
   std::vector<int> handed;
+  std::vector<double> idle_turn;
+  long long baseline = 0;
   for (int round = 0; ready && round < rounds; ++round) {
+    const Idle idle = MeasureIdle(running, socket_path);
+    baseline = std::max(baseline, idle.ticks);
+    idle_turn.push_back(idle.longest_turn);
     TurnProbe probe(socket_path);
     const auto start = Clock::now();
     std::vector<pid_t> starts;
@@ -259,7 +289,7 @@ void TwoHundredAtOnce(const std::string& root, const std::string& orv, int round
     }
     wall.push_back(Ms(Clock::now() - start));
     handed.push_back(ok);
-    WaitUntilIdle(running);
+    WaitUntilIdle(running, baseline);
     turn.push_back(probe.Stop());
   }
   ::kill(running, SIGTERM);
@@ -273,8 +303,11 @@ void TwoHundredAtOnce(const std::string& root, const std::string& orv, int round
       "... of 200 (fewest %d; goal: 200), all ended after %.0f ms (median)\n",
       handed[0], handed.size() > 1 ? handed[1] : handed[0],
       *std::min_element(handed.begin(), handed.end()), Median(wall));
-  std::printf("running copy's longest event-loop turn meanwhile: median %.1f ms, worst %.1f ms\n",
-              Median(turn), *std::max_element(turn.begin(), turn.end()));
+  std::printf(
+      "running copy's longest event-loop turn meanwhile: median %.1f ms, worst %.1f ms; in a "
+      "second with nothing to take %.1f ms (ratio %.1fx)\n",
+      Median(turn), *std::max_element(turn.begin(), turn.end()), Median(idle_turn),
+      Median(turn) / Median(idle_turn));
 }
 
 }  // namespace
@@ -282,6 +315,8 @@ void TwoHundredAtOnce(const std::string& root, const std::string& orv, int round
 int main(int argc, char* argv[]) {
   if (argc < 2) return 2;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 31;
+  const std::string part = argc > 3 ? argv[3] : "";
+  const auto runs = [&part](const char* name) { return part.empty() || part == name; };
   const std::string root =
       fs::temp_directory_path() / ("orv-handoff-bench-" + std::to_string(::getpid()));
   fs::create_directories(root + "/program");
@@ -296,6 +331,12 @@ int main(int argc, char* argv[]) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string folder = root + "/run/orvane/";
 
+  if (!runs("one")) {
+    if (runs("many")) FiftyThousandNames(root, argv[1], rounds);
+    if (runs("crowd")) TwoHundredAtOnce(root, argv[1], rounds);
+    fs::remove_all(root);
+    return 0;
+  }
   const pid_t running = Spawn({program});
   bool ready = false;
   for (int i = 0; i < 1000 && !ready; ++i) {
@@ -327,9 +368,11 @@ int main(int argc, char* argv[]) {
       "second start handing over one file, exec to exit: orv %.2f ms, /bin/true %.2f ms "
       "(ratio %.1fx; goal: orv at most 15 ms)\n",
       h, t, h / t);
-  std::printf("running window takes the file after the message: %.2f ms\n", Median(take));
-  FiftyThousandNames(root, argv[1], std::max(1, rounds / 6));
-  TwoHundredAtOnce(root, argv[1], std::max(1, rounds / 10));
+  std::printf("running window answers a query right behind the message: %.2f ms\n", Median(take));
+  if (part.empty()) {
+    FiftyThousandNames(root, argv[1], std::max(1, rounds / 6));
+    TwoHundredAtOnce(root, argv[1], std::max(1, rounds / 10));
+  }
   fs::remove_all(root);
   return 0;
 }

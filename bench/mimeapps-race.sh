@@ -6,6 +6,7 @@
 set -euo pipefail
 build=${1:-"$(dirname "$0")/../build"}
 runs=${RUNS:-3}
+export ORV_RACE_EDITS=${ORV_RACE_EDITS:-1000}
 for ((run = 1; run <= runs; run++)); do
   "$build/tests/settings/settings_desktop_tests" \
     --gtest_filter='*AnotherProgramsEditsBetweenOursAreKept' 2>&1 |

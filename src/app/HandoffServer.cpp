@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 
 namespace orv {
 // Calls `ready` whenever `handle` has something.
@@ -32,6 +33,10 @@ HandoffServer::HandoffServer(std::unique_ptr<HandoffListener> listener, HandoffV
 }
 
 HandoffServer::~HandoffServer() {
+  // Readings still under way tell this server when they are done.
+  for (Taken& taken : taken_) {
+    if (taken.worker.valid()) taken.worker.wait();
+  }
   // The watchers go before the channels they watch.
   for (auto& [id, peer] : peers_) delete peer.notifier;
   peers_.clear();
@@ -69,19 +74,25 @@ void HandoffServer::ClosePeer(int id, bool gone) {
   if (gone) RemoveStaleHandoffBlocks(listener_->folder());
 }
 
-void HandoffServer::CarryNext() {
+void HandoffServer::CarryNext(bool wait) {
   if (carrying_ || taken_.empty()) return;
-  const HandoffReceiver::Request request = std::move(taken_.front());
-  taken_.pop_front();
+  Taken& taken = taken_.front();
+  if (!taken.request) {
+    if (!wait && taken.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      return;
+    }
+    taken.request = taken.reading.get();
+  }
   carrying_ = true;
-  receiver_.Carry(request);
+  const bool done = receiver_.CarryPart(*taken.request);
   carrying_ = false;
+  if (done) taken_.pop_front();
   if (!taken_.empty()) carry_timer_->start();
 }
 
 void HandoffServer::CarryTaken() {
   carry_timer_->stop();
-  while (!carrying_ && !taken_.empty()) CarryNext();
+  while (!carrying_ && !taken_.empty()) CarryNext(/*wait=*/true);
 }
 
 void HandoffServer::ReadPeer(int id) {
@@ -109,16 +120,27 @@ void HandoffServer::ReadPeer(int id) {
   int error = 0;
   std::optional<std::string> text =
       TakeHandoffBlock(listener_->folder(), peer.connection->sender(), &error);
-  HandoffReceiver::Request request =
-      HandoffReceiver::ReadRequest(HandoffBlock{std::move(text), error});
   // The sender is done with us once it has the answer; the window may open dialogs after
   // this, and none of them keeps the sender waiting.
-  peer.connection->Answer(static_cast<unsigned char>(request.answer));
+  peer.connection->Answer(text ? 1 : 0);
   ClosePeer(id, /*gone=*/false);
   // A block its sender withdrew (its time was up) is the sender's to open: nothing to show.
-  if (request.answer == 0 && error == ENOENT) return;
-  taken_.push_back(std::move(request));
-  carry_timer_->start();
+  if (!text && error == ENOENT) return;
+  Taken& taken = taken_.emplace_back();
+  if (!text) {
+    taken.request = HandoffReceiver::ReadRequest({std::nullopt, error});
+    carry_timer_->start();
+    return;
+  }
+  // Splitting tens of thousands of names would hold the window: a worker does it, and says
+  // when it is done.
+  auto promise = std::make_shared<std::promise<HandoffReceiver::Request>>();
+  taken.reading = promise->get_future();
+  taken.worker = std::async(
+      std::launch::async, [timer = carry_timer_, promise, text = std::move(text)]() mutable {
+        promise->set_value(HandoffReceiver::ReadRequest({std::move(text), 0}));
+        QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+      });
 }
 
 }  // namespace orv

@@ -42,20 +42,24 @@ void MainWindowHandoff::SetMediaFile(const std::string& path) {
   window_.SetMediaFile(FromBytes(path));
 }
 
-void MainWindowHandoff::ReplacePlaylist(const std::vector<std::string>& files) {
+void MainWindowHandoff::ClearPlaylist() {
+  refused_.TakeMessage();
+  window_.EditPlaylist([this] { window_.playlist_.ClearPlaylist(); });
+}
+
+void MainWindowHandoff::AddPlaylistFiles(std::span<const std::string> files) {
   // Refused as rows dropped or chosen are: a playlist file could not hold them.
-  RefusedRows refused;
   std::vector<std::pair<std::string, std::string>> rows;
   rows.reserve(files.size());
   for (const std::string& file : files) {
-    if (refused.Admit(file, "")) rows.emplace_back(file, "");
+    if (refused_.Admit(file, "")) rows.emplace_back(file, "");
   }
   // One change of the view for all rows: one per row makes a long list take minutes.
-  window_.EditPlaylist([&] {
-    window_.playlist_.ClearPlaylist();
-    window_.playlist_.AddPlaylistItems(rows);
-  });
-  if (const std::string text = refused.TakeMessage(); !text.empty()) ShowErrorBox(text);
+  window_.EditPlaylist([&] { window_.playlist_.AddPlaylistItems(std::move(rows)); });
+}
+
+void MainWindowHandoff::ReportRefusedFiles() {
+  if (const std::string text = refused_.TakeMessage(); !text.empty()) ShowErrorBox(text);
 }
 
 void MainWindowHandoff::SetStartPending() { window_.control_.SetStartPending(true); }

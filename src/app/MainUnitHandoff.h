@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Handoff.h"
+#include "Playlist.h"
 
 namespace orv {
 
@@ -21,13 +22,16 @@ class MainWindowHandoff : public HandoffView {
   bool PlaylistVisible() const override;
   void TogglePlaylistPanel() override;
   void SetMediaFile(const std::string& path) override;
-  void ReplacePlaylist(const std::vector<std::string>& files) override;
+  void ClearPlaylist() override;
+  void AddPlaylistFiles(std::span<const std::string> files) override;
+  void ReportRefusedFiles() override;
   void SetStartPending() override;
   void Start() override;
   void ShowErrorBox(const std::string& text) override;
 
  private:
   TORVMainForm& window_;
+  RefusedRows refused_;  // of the names added since the playlist was cleared
 };
 
 }  // namespace orv

@@ -82,27 +82,48 @@ HandoffReceiver::Request HandoffReceiver::ReadRequest(const HandoffBlock& block,
   return request;
 }
 
-void HandoffReceiver::Carry(const Request& request) {
+bool HandoffReceiver::CarryPart(Request& request) {
+  const std::vector<std::string>& files = request.files;
+  const bool first_part = !request.begun;
+  request.begun = true;
   if (request.answer == 0) {
     view_.ShowErrorBox(request.error_text);
-    return;
+    return true;
   }
-  const std::vector<std::string>& files = request.files;
-  if (files.empty()) return;
-  view_.BringToFront();
-  if (view_.Playing()) view_.Stop();
-  if (view_.IsPlaylistFile(files.front())) {
-    view_.LoadPlaylist(files.front());
-    if (!view_.PlaylistVisible()) view_.TogglePlaylistPanel();
-  } else {
-    view_.SetMediaFile(files.front());
-    if (files.size() > 1) {
-      view_.ReplacePlaylist(files);
-      if (!view_.PlaylistVisible()) view_.TogglePlaylistPanel();
+  if (files.empty()) return true;
+  const bool playlist_file = view_.IsPlaylistFile(files.front());
+  const bool rows = files.size() > 1 && !playlist_file;
+  if (first_part) {
+    view_.BringToFront();
+    if (view_.Playing()) view_.Stop();
+    if (playlist_file) {
+      view_.LoadPlaylist(files.front());
+    } else {
+      view_.SetMediaFile(files.front());
+      if (rows) view_.ClearPlaylist();
     }
   }
-  view_.SetStartPending();
+  if (rows) {
+    const size_t count = std::min(kRowsPerPart, files.size() - request.rows_added);
+    view_.AddPlaylistFiles(std::span(files).subspan(request.rows_added, count));
+    request.rows_added += count;
+  }
+  const bool last_part = !rows || request.rows_added == files.size();
+  if (rows && last_part) view_.ReportRefusedFiles();
+  if (first_part) {
+    if ((playlist_file || rows) && !view_.PlaylistVisible()) view_.TogglePlaylistPanel();
+    // Pending from the first part on: a stopped player that ends while the rows go in
+    // starts them rather than end the run.
+    view_.SetStartPending();
+  }
+  if (!last_part) return false;
   if (view_.AutoStartCmdLine()) view_.Start();
+  return true;
+}
+
+void HandoffReceiver::Carry(Request request) {
+  while (!CarryPart(request)) {
+  }
 }
 
 }  // namespace orv

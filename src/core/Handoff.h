@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,8 +60,12 @@ class HandoffView {
   virtual bool PlaylistVisible() const = 0;
   virtual void TogglePlaylistPanel() = 0;
   virtual void SetMediaFile(const std::string& path) = 0;
-  // Clears the playlist and adds each file in order, with no subtitle.
-  virtual void ReplacePlaylist(const std::vector<std::string>& files) = 0;
+  // The rows of several names: the playlist is cleared, the names come in order, a few at
+  // a time, each one a row with no subtitle unless no playlist file could hold it, and at
+  // the end the names that were refused are reported together.
+  virtual void ClearPlaylist() = 0;
+  virtual void AddPlaylistFiles(std::span<const std::string> files) = 0;
+  virtual void ReportRefusedFiles() = 0;
   virtual void SetStartPending() = 0;
   virtual void Start() = 0;
   virtual void ShowErrorBox(const std::string& text) = 0;
@@ -88,11 +93,25 @@ class HandoffReceiver {
     // absolute; one that arrives relative stays so.
     std::vector<std::string> files;
     std::string error_text;  // shown when the block could not be read
+    // How far the window has got with it: whether it began, and the names added as rows.
+    bool begun = false;
+    size_t rows_added = 0;
   };
-  // The answer to WM_INSTANCE_COMMANDLINE and what follows it, from the block.
+  // The answer to WM_INSTANCE_COMMANDLINE and what follows it, from the block. It reads
+  // nothing but its arguments, so it may run on any thread.
   static Request ReadRequest(const HandoffBlock& block, PathStyle style = kNativePathStyle);
-  // What the window does once the answer is out.
-  void Carry(const Request& request);
+
+  // The most names one part of a request adds as rows.
+  static constexpr size_t kRowsPerPart = 2000;
+  // Does the next part of what the window does once the answer is out, and says whether the
+  // request is done. The first part brings the window to the front, stops the player, loads
+  // the playlist file or sets the media file and, for several names, clears the playlist and
+  // adds the first rows, shows the playlist and makes the start pending; each further part
+  // adds the next kRowsPerPart rows; the last one reports the refused names and starts.
+  // Between parts the window's event loop may run, so a long list never holds it long.
+  bool CarryPart(Request& request);
+  // All parts at once.
+  void Carry(Request request);
 
  private:
   HandoffView& view_;

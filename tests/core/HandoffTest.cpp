@@ -166,11 +166,13 @@ class FakeHandoffView : public HandoffView {
     calls.push_back("toggle");
   }
   void SetMediaFile(const std::string& path) override { calls.push_back("file " + path); }
-  void ReplacePlaylist(const Strings& files) override {
-    std::string call = "playlist";
+  void ClearPlaylist() override { calls.push_back("clear"); }
+  void AddPlaylistFiles(std::span<const std::string> files) override {
+    std::string call = "add";
     for (const std::string& file : files) call += " " + file;
     calls.push_back(call);
   }
+  void ReportRefusedFiles() override { calls.push_back("refused"); }
   void SetStartPending() override { calls.push_back("pending"); }
   void Start() override { calls.push_back("start"); }
   void ShowErrorBox(const std::string& text) override { calls.push_back("error " + text); }
@@ -214,45 +216,80 @@ TEST_P(HandoffCommandLineTest, AnswersYesAndActs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, HandoffCommandLineTest,
-    ::testing::Values(
-        ReceiveCase{"OneQuotedFileGoesToTheFileBoxOnly",
-                    "/usr/bin/orv \"/m/a b.avi\"",
-                    false,
-                    false,
-                    false,
-                    {"front", "file /m/a b.avi", "pending"}},
-        ReceiveCase{"TwoFilesFillThePlaylistAndShowIt",
-                    "orv /m/a.avi /m/b.avi",
-                    false,
-                    false,
-                    false,
-                    {"front", "file /m/a.avi", "playlist /m/a.avi /m/b.avi", "toggle", "pending"}},
-        ReceiveCase{"APlaylistFileIsLoadedAndTheRestIgnored",
-                    "orv /m/list.m3u /m/b.avi",
-                    false,
-                    true,
-                    false,
-                    {"front", "load /m/list.m3u", "pending"}},
-        ReceiveCase{"TheStartSwitchIsDroppedAndDoesNotStart",
-                    "orv /start /m/a.avi",
-                    false,
-                    false,
-                    false,
-                    {"front", "file /m/a.avi", "pending"}},
-        ReceiveCase{"APlayingPlayerIsStoppedAndTheStartWaits",
-                    "orv /m/a.avi",
-                    true,
-                    false,
-                    false,
-                    {"front", "stop", "file /m/a.avi", "pending"}},
-        ReceiveCase{"AutoStartStarts",
-                    "orv /m/a.avi",
-                    false,
-                    true,
-                    true,
-                    {"front", "file /m/a.avi", "pending", "start"}},
-        ReceiveCase{"NoFilesLeavesTheWindowAlone", "orv -start /x", false, false, true, {}}),
+    ::testing::Values(ReceiveCase{"OneQuotedFileGoesToTheFileBoxOnly",
+                                  "/usr/bin/orv \"/m/a b.avi\"",
+                                  false,
+                                  false,
+                                  false,
+                                  {"front", "file /m/a b.avi", "pending"}},
+                      ReceiveCase{"TwoFilesFillThePlaylistAndShowIt",
+                                  "orv /m/a.avi /m/b.avi",
+                                  false,
+                                  false,
+                                  false,
+                                  {"front", "file /m/a.avi", "clear", "add /m/a.avi /m/b.avi",
+                                   "refused", "toggle", "pending"}},
+                      ReceiveCase{"APlaylistFileIsLoadedAndTheRestIgnored",
+                                  "orv /m/list.m3u /m/b.avi",
+                                  false,
+                                  true,
+                                  false,
+                                  {"front", "load /m/list.m3u", "pending"}},
+                      ReceiveCase{"TheStartSwitchIsDroppedAndDoesNotStart",
+                                  "orv /start /m/a.avi",
+                                  false,
+                                  false,
+                                  false,
+                                  {"front", "file /m/a.avi", "pending"}},
+                      ReceiveCase{"APlayingPlayerIsStoppedAndTheStartWaits",
+                                  "orv /m/a.avi",
+                                  true,
+                                  false,
+                                  false,
+                                  {"front", "stop", "file /m/a.avi", "pending"}},
+                      ReceiveCase{"AutoStartStarts",
+                                  "orv /m/a.avi",
+                                  false,
+                                  true,
+                                  true,
+                                  {"front", "file /m/a.avi", "pending", "start"}},
+                      ReceiveCase{
+                          "NoFilesLeavesTheWindowAlone", "orv -start /x", false, false, true, {}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A long list goes in a slice of rows per part, in order. The window comes forward, shows the
+// playlist and makes the start pending in the first part (a stopped player that ends
+// meanwhile starts the list), and starts only once the last row is in.
+TEST(HandoffCommandLineTest, ALongListGoesInPartsAndStartsAfterTheLast) {
+  constexpr size_t kPart = HandoffReceiver::kRowsPerPart;
+  std::string block = "orv";
+  Strings names;
+  for (size_t i = 0; i < 2 * kPart + 1; ++i) {
+    names.push_back("/m/" + std::to_string(i) + ".avi");
+    block += " " + names.back();
+  }
+  FakeHandoffView view;
+  view.auto_start = true;
+  view.playing = true;
+  HandoffReceiver receiver(view);
+  HandoffReceiver::Request request = HandoffReceiver::ReadRequest({block, 0}, PathStyle::kPosix);
+  std::vector<Strings> parts;
+  for (bool done = false; !done && parts.size() < 10;) {
+    done = receiver.CarryPart(request);
+    parts.push_back(view.calls);
+    view.calls.clear();
+  }
+  ASSERT_EQ(parts.size(), 3u);
+  const auto slice = [&](size_t first, size_t count) {
+    std::string call = "add";
+    for (size_t i = first; i < first + count; ++i) call += " " + names[i];
+    return call;
+  };
+  EXPECT_EQ(parts[0], (Strings{"front", "stop", "file /m/0.avi", "clear", slice(0, kPart), "toggle",
+                               "pending"}));
+  EXPECT_EQ(parts[1], (Strings{slice(kPart, kPart)}));
+  EXPECT_EQ(parts[2], (Strings{slice(2 * kPart, 1), "refused", "start"}));
+}
 
 TEST(HandoffCommandLineTest, AnUnreadableBlockIsAnsweredNoAndShowsTheSystemsText) {
   FakeHandoffView view;
