@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "RunAndCapture.h"
 #include "Subprocess.h"
 
 namespace orv {
@@ -24,18 +25,10 @@ struct QuestionLimit {
   std::stop_token stop;
 };
 
-struct CaptureResult {
-  bool started = false;
-  bool answered = false;  // the program closed its output within the limit: it said it all
-  int error = 0;          // the system's error code when not started
-  std::string text;       // what it printed, also when it did not answer in time
-};
-
-// Runs `command` and returns everything it printed on standard output and standard error
-// until it ended, the time ran out or the caller called it off; a program that closed its
-// output is waited for at most a second more. Whatever is left of the program and of
-// everything it started is then killed, so no question leaves a process behind.
-CaptureResult RunAndCapture(const SubprocessSpec& command, const QuestionLimit& limit = {});
+// RunAndCapture (RunAndCapture.h) within a question's limit.
+inline CaptureResult RunAndCapture(const SubprocessSpec& command, const QuestionLimit& limit = {}) {
+  return RunAndCapture(command, limit.time, limit.stop);
+}
 // The same for `program` with the arguments of `arguments_text` (split by the player's rules)
 // in `folder`.
 CaptureResult RunAndCapture(const std::string& program, std::string_view arguments_text,

@@ -10,9 +10,9 @@
 
 #include "FileIo.h"
 #include "IniFile.h"
-#include "MediaProbe.h"
 #include "MediaTypes.h"
 #include "MimeAppsList.h"
+#include "RunAndCapture.h"
 #include "SharedFile.h"
 #include "Text.h"
 
@@ -325,8 +325,7 @@ void DesktopFileAssociations::NotifyAssociationsChanged() {
   }
   if (program.empty()) return;
   // Its output is not wanted; one that overruns its time is ended with its process group.
-  RunAndCapture({program, {folder}, {}},
-                {std::chrono::milliseconds(environment_.notify_timeout_ms), {}});
+  RunAndCapture({program, {folder}, {}}, std::chrono::milliseconds(environment_.notify_timeout_ms));
 }
 
 }  // namespace orv
