@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 
 #include <clocale>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@
 #include "MainUnit.h"
 #include "MainUnitHandoff.h"
 #include "PlayerArguments.h"
+#include "PlaylistFiles.h"
 #include "ProgramFolder.h"
 #include "QtDesktopOpener.h"
 #include "SettingsFile.h"
@@ -126,6 +128,16 @@ QIcon ProgramIcon() {
 
 extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   const std::optional<std::string> private_folder = orv::PrivateTempFolder();
+  // A default playlist is read on a thread of its own while Qt starts and the window makes
+  // itself: a long one would hold up the window for as long again.
+  const orv::DataFolders folders{orv::ProgramFolder(), orv::UserProfileFolder()};
+  std::shared_ptr<std::future<orv::DefaultPlaylistFile>> default_playlist;
+  if (orv::DefaultPlaylist::Exists(folders)) {
+    default_playlist = std::make_shared<std::future<orv::DefaultPlaylistFile>>(
+        std::async(std::launch::async, [folders] {
+          return orv::DefaultPlaylist::Read(folders, {ORV_VERSION, orv::kNativePathStyle});
+        }));
+  }
   QApplication app(argc, argv);
   // Numbers are read and written with "." for the whole run, whatever the user's locale says
   // (Qt has just taken the user's locale for everything).
@@ -153,7 +165,10 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   orv::TCountdownForm countdown;
   orv::QtDesktopOpener desktop;
   orv::MainWindowEnvironment environment;
-  environment.folders = {orv::ProgramFolder(), orv::UserProfileFolder()};
+  environment.folders = folders;
+  if (default_playlist) {
+    environment.default_playlist = [default_playlist] { return default_playlist->get(); };
+  }
   environment.opacity_supported = OpacitySupported();
   environment.screen_saver = &screen_saver;
   environment.player = orv::FindPlayer(environment.folders.program_folder).value_or("");

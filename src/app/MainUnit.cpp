@@ -162,8 +162,10 @@ void TORVMainForm::FormCreate() {
   ResolveDvdDrive();
   LoadOptionsIntoControls();
   ReportError(unreadable_settings);
-  ReportError(
-      default_playlist_.LoadDefaultPlaylist(playlist_, environment_.folders, FileOptions()));
+  ReportError(default_playlist_.Take(
+      playlist_, environment_.default_playlist
+                     ? environment_.default_playlist()
+                     : DefaultPlaylist::Read(environment_.folders, FileOptions())));
   result_form_ = new TResultForm(this);
   AcceptDroppedFiles();
   ApplyOnTop(cbOnTop->isChecked());

@@ -72,6 +72,9 @@ struct MainWindowEnvironment {
   bool embed_settings_panel = false;
   // How long the player may take to answer a question outside playback.
   std::chrono::milliseconds player_question_time = kPlayerQuestionTime;
+  // The default playlist as read ahead of the window (a long one takes a while); empty: the
+  // window reads it itself.
+  std::function<DefaultPlaylistFile()> default_playlist{};
 };
 
 class TORVMainForm : public QWidget,

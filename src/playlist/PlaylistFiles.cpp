@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -62,12 +63,43 @@ std::string Absolute(const std::string& file_name, PathStyle style) {
   return FullPath(IncludeTrailingDelimiter(cwd, style), file_name, style);
 }
 
+// The position of the first control character (below 0x20) at or after `from`, or npos.
+// Eight bytes are looked at together: playlists are long, and their control characters are
+// few (line ends, now and then a tab).
+size_t NextControl(std::string_view text, size_t from) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  for (; from + 8 <= text.size(); from += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + from, 8);
+    // A byte below 0x20 borrows into its high bit; bytes from 0x80 up are masked out.
+    if (((word - kOnes * 0x20) & ~word & kHighs) != 0) break;
+  }
+  for (; from < text.size(); ++from) {
+    if (static_cast<unsigned char>(text[from]) < 0x20) return from;
+  }
+  return std::string_view::npos;
+}
+
 // Control characters other than tabs and line ends: no playlist holds them, while nearly any
 // binary data does.
 bool IsBinary(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n';
-  });
+  for (size_t at = NextControl(text, 0); at != std::string_view::npos;
+       at = NextControl(text, at + 1)) {
+    if (text[at] != '\t' && text[at] != '\r' && text[at] != '\n') return true;
+  }
+  return false;
+}
+
+// The length of the line that begins at `from`: up to the first CR or LF, or the end. A
+// control character on the way that IsBinary counts sets `binary`.
+size_t LineLength(std::string_view text, size_t from, bool& binary) {
+  size_t at = NextControl(text, from);
+  while (at != std::string_view::npos && text[at] != '\r' && text[at] != '\n') {
+    if (text[at] != '\t') binary = true;
+    at = NextControl(text, at + 1);
+  }
+  return (at == std::string_view::npos ? text.size() : at) - from;
 }
 
 // The first value of each key, keys compared without regard to ASCII letter case as the
@@ -127,6 +159,7 @@ class FirstValues {
 // files" is a row keyed by the text before its "=" (a line without one has the empty key)
 // and takes, from either section, the value of the first line of that key.
 struct MplRows {
+  bool binary = false;       // IsBinary(text), found on the way
   bool has_section = false;  // a section of the format, even an empty one
   std::vector<std::pair<std::string_view, std::string_view>> rows;  // media, subtitle
 };
@@ -144,14 +177,8 @@ MplRows ReadMplRows(std::string_view text) {
   size_t start = 0;
   while (start < text.size()) {
     // The line ends at the first CR or LF; a CR right before an LF ends it with the LF.
-    const char* from = text.data() + start;
-    const size_t rest = text.size() - start;
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', rest));
-    const size_t span = lf != nullptr ? static_cast<size_t>(lf - from) : rest;
-    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', span));
-    const size_t length = cr != nullptr ? static_cast<size_t>(cr - from) : span;
-    const std::string_view line(from, length);
-    start += length;
+    const std::string_view line = text.substr(start, LineLength(text, start, result.binary));
+    start += line.size();
     if (start < text.size()) start += text.substr(start).starts_with("\r\n") ? 2 : 1;
 
     if (line.empty() || line.front() == ';') continue;
@@ -360,56 +387,107 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
   return WriteFileAtomically(file_name, text) == 0 ? std::string() : CannotCreate(file_name);
 }
 
-std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
-                         const PlaylistFileOptions& options) {
+PlaylistFileEntries ReadPlaylistEntries(const std::string& file_name,
+                                        const PlaylistFileOptions& options) {
+  using Outcome = PlaylistFileEntries::Outcome;
   const PathStyle style = options.style;
+  PlaylistFileEntries read;
+  read.style = style;
   const std::optional<std::string> file = ReadWholeFile(file_name);
   // A missing ".mpl" would empty the playlist; like any unreadable file it changes nothing.
-  if (!file) return "Cannot open file " + file_name + ".";
+  if (!file) return {Outcome::kCannotOpen, false, {}, style};
   // Old editors end a text with an end-of-file mark, which is no part of the list.
   std::string_view text = *file;
   if (text.ends_with('\x1A')) text.remove_suffix(1);
-  // Data that is no playlist at all, chosen by mistake, leaves the rows as they are.
-  if (IsBinary(text)) return NotAPlaylist(file_name);
+  // Data that is no playlist at all, chosen by mistake, leaves the rows as they are (an
+  // ".mpl" finds out as it reads its lines).
+  const bool mpl_file = Extension(file_name, style) == ".MPL";
+  if (!mpl_file && IsBinary(text)) return {Outcome::kNotAPlaylist, false, {}, style};
   const std::string folder(FolderPart(Absolute(file_name, style), style));
-  std::vector<std::pair<std::string, std::string>> entries;
-  if (Extension(file_name, style) == ".MPL") {
+  std::vector<PlaylistItem>& rows = read.rows;
+  if (mpl_file) {
     const MplRows mpl = ReadMplRows(text);
-    if (!Trim(text).empty() && !mpl.has_section) return NotAPlaylist(file_name);
-    entries.reserve(mpl.rows.size());
-    for (const auto& [media, subtitle] : mpl.rows) {
-      // A DVD row's second entry is its device, kept as written.
-      entries.emplace_back(Read(folder, media, style), IsDvdMedia(media)
-                                                           ? std::string(subtitle)
-                                                           : Read(folder, subtitle, style));
+    if (mpl.binary || (!Trim(text).empty() && !mpl.has_section)) {
+      return {Outcome::kNotAPlaylist, false, {}, style};
     }
-    playlist.ClearPlaylist();
+    rows.reserve(mpl.rows.size());
+    for (const auto& [media, subtitle] : mpl.rows) {
+      // A DVD row's second entry is its device, kept as written; most rows have none.
+      rows.push_back(MakePlaylistItem(Read(folder, media, style),
+                                      subtitle.empty() || IsDvdMedia(media)
+                                          ? std::string(subtitle)
+                                          : Read(folder, subtitle, style),
+                                      style));
+    }
+    read.replaces = true;
   } else {
-    for (const std::string& line : SplitLines(text)) {
+    for (const std::string_view line : SplitLineViews(text)) {
       if (Trim(line).starts_with('#')) continue;
-      entries.emplace_back(Read(folder, line, style), std::string());
+      rows.push_back(MakePlaylistItem(Read(folder, line, style), std::string(), style));
     }
   }
-  playlist.AddPlaylistItems(std::move(entries));
+  return read;
+}
+
+std::string TakePlaylistEntries(Playlist& playlist, PlaylistFileEntries read,
+                                const std::string& file_name) {
+  switch (read.outcome) {
+    case PlaylistFileEntries::Outcome::kCannotOpen:
+      return "Cannot open file " + file_name + ".";
+    case PlaylistFileEntries::Outcome::kNotAPlaylist:
+      return NotAPlaylist(file_name);
+    case PlaylistFileEntries::Outcome::kRows:
+      break;
+  }
+  if (read.replaces) playlist.ClearPlaylist();
+  playlist.AddRows(std::move(read.rows), read.style);
   return {};
+}
+
+std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
+                         const PlaylistFileOptions& options) {
+  return TakePlaylistEntries(playlist, ReadPlaylistEntries(file_name, options), file_name);
+}
+
+bool DefaultPlaylist::Exists(const DataFolders& folders) {
+  return FileExists(DataFilePath(folders, kDefaultPlaylist, true)) ||
+         FileExists(DataFilePath(folders, kDefaultPlaylist, false));
+}
+
+DefaultPlaylistFile DefaultPlaylist::Read(const DataFolders& folders,
+                                          const PlaylistFileOptions& options) {
+  DefaultPlaylistFile file;
+  file.in_profile = true;
+  RemoveStaleSaves(folders, kDefaultPlaylist);
+  file.path = DataFilePath(folders, kDefaultPlaylist, true);
+  if (!FileExists(file.path)) {
+    file.path = DataFilePath(folders, kDefaultPlaylist, false);
+    file.in_profile = false;
+    if (!FileExists(file.path)) {
+      file.path.clear();
+      return file;
+    }
+  }
+  int error = 0;
+  if (!OpenForReading(file.path, &error) && !IsNotFoundError(error)) {
+    file.read_error = error;
+    return file;
+  }
+  file.read = ReadPlaylistEntries(file.path, options);
+  return file;
+}
+
+std::string DefaultPlaylist::Take(Playlist& playlist, DefaultPlaylistFile file) {
+  PlaylistInProfile = file.in_profile;
+  PlaylistUnreadable = file.read_error != 0;
+  if (file.path.empty()) return {};
+  if (PlaylistUnreadable) return UnreadableDataFileMessage(file.path, file.read_error);
+  return TakePlaylistEntries(playlist, std::move(file.read), file.path);
 }
 
 std::string DefaultPlaylist::LoadDefaultPlaylist(Playlist& playlist, const DataFolders& folders,
                                                  const PlaylistFileOptions& options) {
-  PlaylistInProfile = true;
-  PlaylistUnreadable = false;
-  RemoveStaleSaves(folders, kDefaultPlaylist);
-  std::string path = DataFilePath(folders, kDefaultPlaylist, true);
-  if (!FileExists(path)) {
-    path = DataFilePath(folders, kDefaultPlaylist, false);
-    PlaylistInProfile = false;
-    if (!FileExists(path)) return {};
-  }
-  if (std::string error = DataFileReadError(path); !error.empty()) {
-    PlaylistUnreadable = true;
-    return error;
-  }
-  return LoadPlaylist(playlist, path, options);
+  return Take(playlist, Read(folders, options));
 }
 
 std::string DefaultPlaylist::SaveDefaultPlaylist(const Playlist& playlist,
