@@ -387,29 +387,35 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
   return WriteFileAtomically(file_name, text) == 0 ? std::string() : CannotCreate(file_name);
 }
 
-PlaylistFileEntries ReadPlaylistEntries(const std::string& file_name,
-                                        const PlaylistFileOptions& options) {
+PlaylistFileEntries ReadPlaylistEntries(
+    const std::string& file_name, const PlaylistFileOptions& options,
+    const std::function<void(PlaylistFileEntries::Outcome)>& checked) {
   using Outcome = PlaylistFileEntries::Outcome;
   const PathStyle style = options.style;
+  const auto failed = [&](Outcome outcome) {
+    if (checked) checked(outcome);
+    return PlaylistFileEntries{outcome, false, {}, style};
+  };
   PlaylistFileEntries read;
   read.style = style;
   const std::optional<std::string> file = ReadWholeFile(file_name);
   // A missing ".mpl" would empty the playlist; like any unreadable file it changes nothing.
-  if (!file) return {Outcome::kCannotOpen, false, {}, style};
+  if (!file) return failed(Outcome::kCannotOpen);
   // Old editors end a text with an end-of-file mark, which is no part of the list.
   std::string_view text = *file;
   if (text.ends_with('\x1A')) text.remove_suffix(1);
   // Data that is no playlist at all, chosen by mistake, leaves the rows as they are (an
   // ".mpl" finds out as it reads its lines).
   const bool mpl_file = Extension(file_name, style) == ".MPL";
-  if (!mpl_file && IsBinary(text)) return {Outcome::kNotAPlaylist, false, {}, style};
+  if (!mpl_file && IsBinary(text)) return failed(Outcome::kNotAPlaylist);
   const std::string folder(FolderPart(Absolute(file_name, style), style));
   std::vector<PlaylistItem>& rows = read.rows;
   if (mpl_file) {
     const MplRows mpl = ReadMplRows(text);
     if (mpl.binary || (!Trim(text).empty() && !mpl.has_section)) {
-      return {Outcome::kNotAPlaylist, false, {}, style};
+      return failed(Outcome::kNotAPlaylist);
     }
+    if (checked) checked(Outcome::kRows);
     rows.reserve(mpl.rows.size());
     for (const auto& [media, subtitle] : mpl.rows) {
       // A DVD row's second entry is its device, kept as written; most rows have none.
@@ -421,6 +427,7 @@ PlaylistFileEntries ReadPlaylistEntries(const std::string& file_name,
     }
     read.replaces = true;
   } else {
+    if (checked) checked(Outcome::kRows);
     for (const std::string_view line : SplitLineViews(text)) {
       if (Trim(line).starts_with('#')) continue;
       rows.push_back(MakePlaylistItem(Read(folder, line, style), std::string(), style));
@@ -454,9 +461,14 @@ bool DefaultPlaylist::Exists(const DataFolders& folders) {
          FileExists(DataFilePath(folders, kDefaultPlaylist, false));
 }
 
-DefaultPlaylistFile DefaultPlaylist::Read(const DataFolders& folders,
-                                          const PlaylistFileOptions& options) {
+DefaultPlaylistFile DefaultPlaylist::Read(
+    const DataFolders& folders, const PlaylistFileOptions& options,
+    const std::function<void(const DefaultPlaylistFile&)>& checked) {
   DefaultPlaylistFile file;
+  const auto found = [&]() -> const DefaultPlaylistFile& {
+    if (checked) checked(file);
+    return file;
+  };
   file.in_profile = true;
   RemoveStaleSaves(folders, kDefaultPlaylist);
   file.path = DataFilePath(folders, kDefaultPlaylist, true);
@@ -465,15 +477,18 @@ DefaultPlaylistFile DefaultPlaylist::Read(const DataFolders& folders,
     file.in_profile = false;
     if (!FileExists(file.path)) {
       file.path.clear();
-      return file;
+      return found();
     }
   }
   int error = 0;
   if (!OpenForReading(file.path, &error) && !IsNotFoundError(error)) {
     file.read_error = error;
-    return file;
+    return found();
   }
-  file.read = ReadPlaylistEntries(file.path, options);
+  file.read = ReadPlaylistEntries(file.path, options, [&](PlaylistFileEntries::Outcome outcome) {
+    file.read.outcome = outcome;
+    found();
+  });
   return file;
 }
 

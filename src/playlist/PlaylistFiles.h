@@ -3,6 +3,7 @@
 // full or relative paths; and the default playlist that carries the rows between runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,8 +45,10 @@ struct PlaylistFileEntries {
   std::vector<PlaylistItem> rows;
   PathStyle style = kNativePathStyle;  // the way the rows' columns show paths
 };
-PlaylistFileEntries ReadPlaylistEntries(const std::string& file_name,
-                                        const PlaylistFileOptions& options = {});
+// `checked`, when given, learns the outcome as soon as it is known, before the rows are made.
+PlaylistFileEntries ReadPlaylistEntries(
+    const std::string& file_name, const PlaylistFileOptions& options = {},
+    const std::function<void(PlaylistFileEntries::Outcome)>& checked = {});
 // Returns the message to report, or empty.
 std::string TakePlaylistEntries(Playlist& playlist, PlaylistFileEntries read,
                                 const std::string& file_name);
@@ -74,8 +77,11 @@ struct DefaultPlaylist {
   // The same in two steps: the reading (temporaries cleared, the file found and read), which
   // may run on another thread, and the taking of what was read into the playlist.
   static bool Exists(const DataFolders& folders);
-  static DefaultPlaylistFile Read(const DataFolders& folders,
-                                  const PlaylistFileOptions& options = {});
+  // `checked`, when given, is called once with what was found and whether it reads (no rows
+  // yet) as soon as that is known; a long list's rows take most of the time.
+  static DefaultPlaylistFile Read(
+      const DataFolders& folders, const PlaylistFileOptions& options = {},
+      const std::function<void(const DefaultPlaylistFile&)>& checked = {});
   std::string Take(Playlist& playlist, DefaultPlaylistFile file);
   // Saves the rows, or deletes the file for an empty playlist; falls back to the per-user
   // folder. Returns the message to report, or empty.
