@@ -1,8 +1,8 @@
 #include "PlaylistFiles.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -115,7 +115,8 @@ class FirstValues {
   // Keeps `value` for `key` unless the key came before; returns the value kept for the key.
   std::string_view Add(std::string_view key, std::string_view value) {
     if (const std::optional<size_t> number = Number(key)) {
-      if (*number >= by_number_.size()) by_number_.resize(std::max(*number + 1, by_number_.size() * 2));
+      if (*number >= by_number_.size())
+        by_number_.resize(std::max(*number + 1, by_number_.size() * 2));
       std::string_view& kept = by_number_[*number];
       if (kept.data() == nullptr) kept = value;
       return kept;

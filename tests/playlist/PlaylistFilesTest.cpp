@@ -397,9 +397,11 @@ TEST(LoadPlaylistTest, MplRowsAreThoseTheSettingsStoreReads) {
   // Addresses, which every system reads as they stand.
   const char* const texts[] = {
       // line ends of every kind, and a last line without one
-      "[Media files]\n0=http://m/lf.avi\r1=http://m/cr.avi\r\n2=http://m/crlf.avi\n\r3=http://m/last.avi",
+      "[Media "
+      "files]\n0=http://m/lf.avi\r1=http://m/cr.avi\r\n2=http://m/crlf.avi\n\r3=http://m/last.avi",
       // comments, blank lines, lines before any section, a section of another name between
-      "0=http://m/before.avi\r\n[Media files]\r\n;0=http://m/comment.avi\r\n\r\n0=http://m/a.avi\r\n"
+      "0=http://m/before.avi\r\n[Media "
+      "files]\r\n;0=http://m/comment.avi\r\n\r\n0=http://m/a.avi\r\n"
       "[Other]\r\n1=http://m/other.avi\r\n[MEDIA FILES]\r\n1=http://m/second-section.avi\r\n"
       "[subtitles]\r\n0=http://m/a.srt\r\n1=http://m/b.srt\r\n",
       // lines without "=" take the first line of the empty key, which may come later
@@ -407,13 +409,16 @@ TEST(LoadPlaylistTest, MplRowsAreThoseTheSettingsStoreReads) {
       "[Subtitles]\r\nno sign\r\n=http://m/empty-key.srt\r\n",
       // keys that read as the same number but are other texts, large numbers, letters
       "[Media files]\r\n1=http://m/one.avi\r\n01=http://m/zero-one.avi\r\n+1=http://m/plus.avi\r\n"
-      "999999999=http://m/big.avi\r\n4294967297=http://m/bigger.avi\r\nx=http://m/x.avi\r\n1=http://m/late.avi\r\n"
+      "999999999=http://m/big.avi\r\n4294967297=http://m/bigger.avi\r\nx=http://m/x.avi\r\n1=http:/"
+      "/m/late.avi\r\n"
       "X=http://m/late-x.avi\r\n[Subtitles]\r\n01=http://m/zero-one.srt\r\n1=http://m/one.srt\r\n"
       "4294967297=http://m/bigger.srt\r\nx=http://m/x.srt\r\n999999999=http://m/big.srt\r\n",
       // subtitles before the media, an empty value, a value holding "=" and "[...]"
-      "[Subtitles]\r\n2=http://m/c.srt\r\n[Media files]\r\n2=\r\n3=http://m/a=b [c].avi\r\n2=http://m/no.avi\r\n",
+      "[Subtitles]\r\n2=http://m/c.srt\r\n[Media files]\r\n2=\r\n3=http://m/a=b "
+      "[c].avi\r\n2=http://m/no.avi\r\n",
       // a section header needs "]" last, nothing trimmed
-      "[Media files]\r\n0=http://m/a.avi\r\n [Subtitles]\r\n[Subtitles] \r\n[Subtitles]\r\n0=http://m/a.srt\r\n",
+      "[Media files]\r\n0=http://m/a.avi\r\n [Subtitles]\r\n[Subtitles] "
+      "\r\n[Subtitles]\r\n0=http://m/a.srt\r\n",
   };
   TempFolder folder;
   for (const std::string text : texts) {

@@ -10,8 +10,10 @@ namespace orv {
 
 void SendWindowRequests() {
 #if QT_CONFIG(xcb)
+  // Other platforms may answer for X11 too (the offscreen one does), without a connection.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    xcb_flush(x11->connection());
+    if (xcb_connection_t* connection = x11->connection()) xcb_flush(connection);
   }
 #endif
   // Elsewhere a window is shown as it is asked to be.
