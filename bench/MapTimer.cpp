@@ -1,9 +1,12 @@
-// Starts a program on the current X display and reports, as "map_ms rss_kb", the time from
-// the start to the mapping of its first window, and its resident memory 3 s after the start.
-// The program is then ended with SIGTERM. Usage: map_timer PROGRAM [ARGS...]
+// Starts a program on the current X display and reports, as "map_ms rss_kb cpu_s", the time
+// from the start to the mapping of its first window, its resident memory 3 s after the start,
+// and the processor time (user and system) it used from the start until it ended, its
+// waited-for children included. The program is ended with SIGTERM 3 s after the start.
+// Usage: map_timer PROGRAM [ARGS...]
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,8 +48,10 @@ int main(int argc, char* argv[]) {
   }
   kill(pid, SIGTERM);
   int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-  std::printf("%.1f %ld\n", map_ms, rss_kb);
+  struct rusage usage {};
+  wait4(pid, &wait_status, 0, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  std::printf("%.1f %ld %.4f\n", map_ms, rss_kb, seconds(usage.ru_utime) + seconds(usage.ru_stime));
   XCloseDisplay(display);
   return 0;
 }

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "BigPlaylist.h"
 #include "ExecUnit.h"
 #include "FileIo.h"
 #include "MainUnit.h"
@@ -220,20 +221,7 @@ int main(int argc, char* argv[]) {
     // (b) A 100,000-row M3U, and (c) the same rows as ".mpl", half of them with a subtitle.
     const std::string list = root + "big.m3u";
     const std::string mpl = root + "big.mpl";
-    {
-      std::ofstream out(list, std::ios::binary);
-      std::ofstream ini(mpl, std::ios::binary);
-      ini << "[Settings]\r\nVersion=ORV 0.1\r\n\r\n[Media files]\r\n";
-      for (int i = 0; i < 100000; ++i) {
-        out << "/home/anna/Filmek/Sorozat " << i << "/resz.avi\r\n";
-        ini << i << "=/home/anna/Filmek/Sorozat " << i << "/resz.avi\r\n";
-      }
-      ini << "\r\n[Subtitles]\r\n";
-      for (int i = 0; i < 100000; i += 2) {
-        ini << i << "=/home/anna/Filmek/Sorozat " << i << "/resz.srt\r\n";
-      }
-      ini << "\r\n";
-    }
+    WriteBigPlaylists(list, mpl);
     window.TogglePlaylistPanel();
     struct Figures {
       std::vector<double> loads, saves;

@@ -2,8 +2,9 @@
 # Processor time of a start, from the start to 3 s after it (then SIGTERM), children such as
 # the player's questions included: Orvane asking a player it has not met before (a fresh
 # per-user folder each round), Orvane with the player's answers kept from an earlier run, and
-# a minimal Qt Widgets window, alternating, under one virtual X server. The player is the one
-# on PATH, in a home of its own.
+# the reference windows of bench/startup.sh (empty, and with the main window's kinds of
+# controls and no logic), alternating, under one virtual X server. The player is the one on
+# PATH, in a home of its own.
 set -euo pipefail
 build=$1
 rounds=${2:-9}
@@ -15,13 +16,14 @@ mkdir -p "$work/home/.mplayer"
 printf '# Write your default config options here!\n\n\n' >"$work/home/.mplayer/config"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 mkdir -m 0700 "$work/run"
-# User and system seconds of a command ended after 3 s, its waited-for children included.
-cpu() { /usr/bin/time -f "%U %S" timeout -s TERM 3 "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ print $1 + $2 }'; }
+# The seconds of processor time of a command ended after 3 s (the third figure of map_timer).
+cpu() { "$build/bench/map_timer" "$@" | awk '{ print $3 }'; }
 USERPROFILE="$work/known" cpu "$work/orv" >/dev/null  # the answers are kept from now on
 for i in $(seq "$rounds"); do
   echo "new $(USERPROFILE="$work/new$i" cpu "$work/orv")"
   echo "known $(USERPROFILE="$work/known" cpu "$work/orv")"
   echo "minimal $(cpu "$build/bench/minimal_window")"
+  echo "widgets $(cpu "$build/bench/minimal_window" --widgets)"
 done | awk '
   function median(a, count,   i, j, t) {
     for (i = 1; i <= count; i++) for (j = i + 1; j <= count; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
@@ -30,8 +32,9 @@ done | awk '
   $1 == "new" { n[++nc] = $2 }
   $1 == "known" { k[++kc] = $2 }
   $1 == "minimal" { m[++mc] = $2 }
+  $1 == "widgets" { w[++wc] = $2 }
   END {
-    tn = median(n, nc); tk = median(k, kc); tm = median(m, mc)
-    printf "processor time of a start, 3 s: orv with the player known %.3f s, minimal Qt window %.3f s (ratio %.2fx)\n", tk, tm, tk / tm
-    printf "orv asking a player it has not met %.3f s (ratio %.2fx)\n", tn, tn / tm
+    tn = median(n, nc); tk = median(k, kc); tm = median(m, mc); tw = median(w, wc)
+    printf "processor time of a start, 3 s: orv with the player known %.3f s; window with the same kinds of controls and no logic %.3f s (ratio %.2fx), minimal Qt window %.3f s (ratio %.2fx)\n", tk, tw, tk / tw, tm, tk / tm
+    printf "orv asking a player it has not met %.3f s (ratio %.2fx, %.2fx)\n", tn, tn / tw, tn / tm
   }'

@@ -36,7 +36,7 @@ done | awk '
   $1 == "orv" { ot[++o] = $2; or[o] = $3 }
   $1 == "minimal" { mt[++m] = $2; mr[m] = $3 }
   $1 == "text" { tt[++t] = $2; tr[t] = $3 }
-  $1 == "widgets" { wt[++w] = $2 }
+  $1 == "widgets" { wt[++w] = $2; wr[w] = $3 }
   $1 == "listed" { lt[++l] = $2 }
   END {
     to = median(ot, o); tm = median(mt, m); ro = median(or, o); rm = median(mr, m)
@@ -47,4 +47,6 @@ done | awk '
     tl = median(lt, l)
     printf "with a 100,000-row playlist.mpl: orv %.1f ms to the mapped window (%.2fx orv without it)\n", tl, tl / to
     printf "resident memory at 3 s: orv %d kB, minimal Qt window %d kB (ratio %.2fx), with one text %d kB (ratio %.2fx)\n", ro, rm, ro / rm, tr_, ro / tr_
+    rw = median(wr, w)
+    printf "against the window with the same kinds of controls and no logic: %d kB (ratio %.2fx)\n", rw, ro / rw
   }'

@@ -9,7 +9,7 @@ ORV_BUILD="$ORV_ROOT/build"
 # xdg-open for what the program opens on the desktop.
 ORV_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config libminizip-dev zlib1g-dev mplayer
-  qt6-base-dev libgl-dev libfontconfig-dev fonts-dejavu-core qt6-translations-l10n
+  qt6-base-dev libgl-dev libfontconfig-dev libxcb1-dev fonts-dejavu-core qt6-translations-l10n
   xvfb xauth xdg-utils
 )
 # What the tests, the benchmarks and the checks add (./test, bench/run): GoogleTest, the X

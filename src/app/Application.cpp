@@ -15,6 +15,8 @@
 #include <QSocketNotifier>
 
 #include <clocale>
+#include <exception>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -30,10 +32,12 @@
 #include "MainUnit.h"
 #include "MainUnitHandoff.h"
 #include "PlayerArguments.h"
+#include "PlaylistFiles.h"
 #include "ProgramFolder.h"
 #include "QtDesktopOpener.h"
 #include "SettingsFile.h"
 #include "StartArguments.h"
+#include "WindowSystem.h"
 #ifdef _WIN32
 #include "Shellunit.h"
 #include "Win32PowerOff.h"
@@ -122,10 +126,41 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+// The default playlist read on a thread of its own: what was found as soon as that is known,
+// then the whole of it.
+struct DefaultPlaylistAhead {
+  std::promise<orv::DefaultPlaylistFile> found;
+  std::future<orv::DefaultPlaylistFile> found_future = found.get_future();
+  std::future<orv::DefaultPlaylistFile> whole;  // goes first, waiting for the thread
+};
+
+std::shared_ptr<DefaultPlaylistAhead> ReadDefaultPlaylistAhead(const orv::DataFolders& folders) {
+  auto ahead = std::make_shared<DefaultPlaylistAhead>();
+  ahead->whole = std::async(std::launch::async, [folders, ahead = ahead.get()] {
+    bool told = false;
+    try {
+      return orv::DefaultPlaylist::Read(folders, {ORV_VERSION, orv::kNativePathStyle},
+                                        [&](const orv::DefaultPlaylistFile& found) {
+                                          ahead->found.set_value(found);
+                                          told = true;
+                                        });
+    } catch (...) {
+      if (!told) ahead->found.set_exception(std::current_exception());
+      throw;
+    }
+  });
+  return ahead;
+}
+
 }  // namespace
 
 extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   const std::optional<std::string> private_folder = orv::PrivateTempFolder();
+  // A default playlist is read on a thread of its own while Qt starts and the window makes
+  // itself: a long one would hold up the window for as long again.
+  const orv::DataFolders folders{orv::ProgramFolder(), orv::UserProfileFolder()};
+  std::shared_ptr<DefaultPlaylistAhead> default_playlist;
+  if (orv::DefaultPlaylist::Exists(folders)) default_playlist = ReadDefaultPlaylistAhead(folders);
   QApplication app(argc, argv);
   // Numbers are read and written with "." for the whole run, whatever the user's locale says
   // (Qt has just taken the user's locale for everything).
@@ -153,7 +188,13 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   orv::TCountdownForm countdown;
   orv::QtDesktopOpener desktop;
   orv::MainWindowEnvironment environment;
-  environment.folders = {orv::ProgramFolder(), orv::UserProfileFolder()};
+  environment.folders = folders;
+  if (default_playlist) {
+    environment.default_playlist_found = [default_playlist] {
+      return default_playlist->found_future.get();
+    };
+    environment.default_playlist = [default_playlist] { return default_playlist->whole.get(); };
+  }
   environment.opacity_supported = OpacitySupported();
   environment.screen_saver = &screen_saver;
   environment.player = orv::FindPlayer(environment.folders.program_folder).value_or("");
@@ -181,6 +222,10 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   // A signal during an error box of the start-up leaves nothing to run.
   if (!window->CloseRequested()) {
     window->show();
+    // The window appears while the rest of a long default playlist is awaited; nothing has
+    // been drawn or handled yet, so nothing sees the list without its rows.
+    orv::SendWindowRequests();
+    window->TakeDefaultPlaylistRows();
     result = QApplication::exec();
     // Command lines taken in the last moments are kept: the window saves them as it goes.
     if (handoff) handoff->CarryTaken();

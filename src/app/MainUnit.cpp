@@ -164,8 +164,7 @@ void TORVMainForm::FormCreate() {
   ResolveDvdDrive();
   LoadOptionsIntoControls();
   ReportError(unreadable_settings);
-  ReportError(
-      default_playlist_.LoadDefaultPlaylist(playlist_, environment_.folders, FileOptions()));
+  ReportError(TakeDefaultPlaylist());
   result_form_ = new TResultForm(this);
   AcceptDroppedFiles();
   ApplyOnTop(cbOnTop->isChecked());
@@ -186,7 +185,32 @@ void TORVMainForm::FormCreate() {
   HandleArguments();
 }
 
+std::string TORVMainForm::TakeDefaultPlaylist() {
+  if (!environment_.default_playlist) {
+    return default_playlist_.Take(playlist_,
+                                  DefaultPlaylist::Read(environment_.folders, FileOptions()));
+  }
+  // The rows of a long list may come once the window is shown, when the command line has
+  // nothing to do with them; what was found, and any message about it, comes here as ever.
+  if (!environment_.default_playlist_found || ArgumentsAct()) {
+    return default_playlist_.Take(playlist_, environment_.default_playlist());
+  }
+  DefaultPlaylistFile found = environment_.default_playlist_found();
+  default_playlist_rows_pending_ = !found.path.empty() && found.read_error == 0 &&
+                                   found.read.outcome == PlaylistFileEntries::Outcome::kRows;
+  return default_playlist_.Take(playlist_, std::move(found));
+}
+
+void TORVMainForm::TakeDefaultPlaylistRows() {
+  if (!default_playlist_rows_pending_) return;
+  default_playlist_rows_pending_ = false;
+  // The same file and outcome again, now with its rows.
+  default_playlist_.Take(playlist_, environment_.default_playlist());
+}
+
 void TORVMainForm::FormDestroy() {
+  // Rows still to come are saved with the rest.
+  TakeDefaultPlaylistRows();
   // A running player, or a start under way, is stopped; its end is not awaited (the
   // unpacked subtitles go when the window does).
   if (playing_) control_.ActionStopExecute(true);
@@ -439,9 +463,13 @@ void TORVMainForm::FitTexts() {
 
 void TORVMainForm::ReadPlayerVersion() { session_->AskPlayer(); }
 
+bool TORVMainForm::ArgumentsAct() const {
+  return !environment_.arguments.names.empty() || environment_.arguments.start;
+}
+
 void TORVMainForm::HandleArguments() {
   const StartArguments& arguments = environment_.arguments;
-  if (arguments.names.empty() && !arguments.start) return;
+  if (!ArgumentsAct()) return;
   // Only the first name is opened.
   if (!arguments.names.empty()) {
     const std::string& first = arguments.names.front();

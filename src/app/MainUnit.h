@@ -71,6 +71,11 @@ struct MainWindowEnvironment {
   bool embed_settings_panel = false;
   // How long the player may take to answer a question outside playback.
   std::chrono::milliseconds player_question_time = kPlayerQuestionTime;
+  // The default playlist as read ahead of the window (a long one takes a while): what was
+  // found, as soon as that is known (no rows yet), and the whole of it. Empty: the window
+  // reads it itself.
+  std::function<DefaultPlaylistFile()> default_playlist_found{};
+  std::function<DefaultPlaylistFile()> default_playlist{};
 };
 
 class TORVMainForm : public QWidget,
@@ -92,6 +97,9 @@ class TORVMainForm : public QWidget,
   // box waits for an answer.
   void RequestClose();
   bool CloseRequested() const { return close_requested_; }
+  // The rows of a default playlist read ahead of the window, when the start-up left them
+  // until the window was shown; FormDestroy takes them too.
+  void TakeDefaultPlaylistRows();
 
   // Reactions and operations other parts of the program call.
   void TogglePlaylistPanel() override;
@@ -164,6 +172,9 @@ class TORVMainForm : public QWidget,
   void ApplyCaption();
   void FitTexts();
   void HandleArguments();
+  // Whether the command line opens or plays anything at start-up.
+  bool ArgumentsAct() const;
+  std::string TakeDefaultPlaylist();
   // From here on files dropped anywhere on the window reach OnDropFiles.
   void AcceptDroppedFiles();
   // Shows an error in the application's error box; an empty text shows nothing.
@@ -241,6 +252,7 @@ class TORVMainForm : public QWidget,
   std::optional<std::string> player_version_;  // nullopt while the player is being asked
   Playlist playlist_;
   DefaultPlaylist default_playlist_;
+  bool default_playlist_rows_pending_ = false;  // see TakeDefaultPlaylistRows
   PlaybackControl control_{*this};
   MediaSelection media_selection_{*this};
   // The player, the questions to it, and the start under way.

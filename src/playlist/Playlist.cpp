@@ -1,6 +1,7 @@
 #include "Playlist.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Langunit.h"
 #include "Utils.h"
@@ -25,18 +26,22 @@ int Playlist::SelectedCount() const {
   return static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
 }
 
-PlaylistItem Playlist::MakeItem(std::string media, std::string second) const {
+PlaylistItem MakePlaylistItem(std::string media, std::string second, PathStyle style) {
   PlaylistItem item;
   if (IsDvdMedia(media)) {
     item.MediaColumn = "DVD Title " + media.substr(6);
     item.SubtitleColumn = second;
   } else {
-    item.MediaColumn = FileNamePart(media, style_);
-    item.SubtitleColumn = FileNamePart(second, style_);
+    item.MediaColumn = FileNamePart(media, style);
+    item.SubtitleColumn = FileNamePart(second, style);
   }
   item.MediaPath = std::move(media);
   item.SubtitlePath = std::move(second);
   return item;
+}
+
+PlaylistItem Playlist::MakeItem(std::string media, std::string second) const {
+  return MakePlaylistItem(std::move(media), std::move(second), style_);
 }
 
 void Playlist::AddPlaylistItem(const std::string& media, const std::string& second) {
@@ -51,6 +56,23 @@ void Playlist::AddPlaylistItems(std::vector<std::pair<std::string, std::string>>
   rows_.reserve(rows_.size() + entries.size());
   for (auto& [media, second] : entries)
     rows_.push_back(MakeItem(std::move(media), std::move(second)));
+  selected_.resize(rows_.size(), 0);
+  End();
+}
+
+void Playlist::AddRows(std::vector<PlaylistItem> rows, PathStyle made_in) {
+  Begin();
+  if (made_in != style_) {
+    for (PlaylistItem& row : rows) {
+      row = MakeItem(std::move(row.MediaPath), std::move(row.SubtitlePath));
+    }
+  }
+  if (rows_.empty()) {
+    rows_ = std::move(rows);
+  } else {
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
+  }
   selected_.resize(rows_.size(), 0);
   End();
 }

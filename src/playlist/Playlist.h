@@ -21,6 +21,9 @@ struct PlaylistItem {
   bool operator==(const PlaylistItem&) const = default;
 };
 
+// A row of a media entry and a second entry, its columns shown the way of `style`.
+PlaylistItem MakePlaylistItem(std::string media, std::string second, PathStyle style);
+
 // Receives the changes of the rows, so that a view can follow them.
 class PlaylistObserver {
  public:
@@ -50,6 +53,9 @@ class Playlist {
   void AddPlaylistItem(const std::string& media, const std::string& second);
   // Appends many rows at once (loading a file); the entries are taken over.
   void AddPlaylistItems(std::vector<std::pair<std::string, std::string>> entries);
+  // The same for rows made beforehand by MakePlaylistItem in `made_in`: their columns are
+  // made again when this list shows paths another way.
+  void AddRows(std::vector<PlaylistItem> rows, PathStyle made_in);
   void SetItemSubtitle(int row, const std::string& subtitle);
   void DeleteSelectedItems();
   void MoveSelectedUp();

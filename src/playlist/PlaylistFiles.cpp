@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "FileIo.h"
 #include "IniFile.h"
@@ -36,6 +41,16 @@ std::string Written(std::string_view folder, const std::string& path, bool relat
   return written;
 }
 
+// Written(), appended to `text` without a copy of its own for a path written as it stands.
+void AppendWritten(std::string& text, std::string_view folder, const std::string& path,
+                   bool relative, PathStyle style) {
+  if (!relative || !IsPathEntry(path)) {
+    text.append(path);
+  } else {
+    text.append(Written(folder, path, relative, style));
+  }
+}
+
 std::string Read(std::string_view folder, std::string_view entry, PathStyle style) {
   return IsPathEntry(entry) ? FullPath(folder, entry, style) : std::string(entry);
 }
@@ -48,18 +63,157 @@ std::string Absolute(const std::string& file_name, PathStyle style) {
   return FullPath(IncludeTrailingDelimiter(cwd, style), file_name, style);
 }
 
+// The position of the first control character (below 0x20) at or after `from`, or npos.
+// Eight bytes are looked at together: playlists are long, and their control characters are
+// few (line ends, now and then a tab).
+size_t NextControl(std::string_view text, size_t from) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  for (; from + 8 <= text.size(); from += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + from, 8);
+    // A byte below 0x20 borrows into its high bit; bytes from 0x80 up are masked out.
+    if (((word - kOnes * 0x20) & ~word & kHighs) != 0) break;
+  }
+  for (; from < text.size(); ++from) {
+    if (static_cast<unsigned char>(text[from]) < 0x20) return from;
+  }
+  return std::string_view::npos;
+}
+
 // Control characters other than tabs and line ends: no playlist holds them, while nearly any
 // binary data does.
 bool IsBinary(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n';
-  });
+  for (size_t at = NextControl(text, 0); at != std::string_view::npos;
+       at = NextControl(text, at + 1)) {
+    if (text[at] != '\t' && text[at] != '\r' && text[at] != '\n') return true;
+  }
+  return false;
 }
 
-// A ".mpl" file that is not empty has at least one section of the format.
-bool HasPlaylistSection(const IniFile& ini) {
-  return ini.SectionExists("Settings") || ini.SectionExists(kMediaSection) ||
-         ini.SectionExists(kSubtitleSection);
+// The length of the line that begins at `from`: up to the first CR or LF, or the end. A
+// control character on the way that IsBinary counts sets `binary`.
+size_t LineLength(std::string_view text, size_t from, bool& binary) {
+  size_t at = NextControl(text, from);
+  while (at != std::string_view::npos && text[at] != '\r' && text[at] != '\n') {
+    if (text[at] != '\t') binary = true;
+    at = NextControl(text, at + 1);
+  }
+  return (at == std::string_view::npos ? text.size() : at) - from;
+}
+
+// The first value of each key, keys compared without regard to ASCII letter case as the
+// settings store compares them. Row numbers, the keys a saved list has, are looked up by
+// number; any other key (a leading zero, a sign, letters) by its upper-case text, so the two
+// kinds never meet.
+class FirstValues {
+ public:
+  // Numbers up to about a quarter of the text's size are indexed by number: a row takes at
+  // least four bytes, so a saved list's keys stay below that.
+  explicit FirstValues(size_t text_size) : number_limit_(text_size / 4 + 64) {}
+
+  // Keeps `value` for `key` unless the key came before; returns the value kept for the key.
+  std::string_view Add(std::string_view key, std::string_view value) {
+    if (const std::optional<size_t> number = Number(key)) {
+      if (*number >= by_number_.size())
+        by_number_.resize(std::max(*number + 1, by_number_.size() * 2));
+      std::string_view& kept = by_number_[*number];
+      if (kept.data() == nullptr) kept = value;
+      return kept;
+    }
+    return others_.try_emplace(AsciiUpper(key), value).first->second;
+  }
+
+  std::optional<std::string_view> Find(std::string_view key) const {
+    if (const std::optional<size_t> number = Number(key)) {
+      if (*number < by_number_.size() && by_number_[*number].data() != nullptr) {
+        return by_number_[*number];
+      }
+      return std::nullopt;
+    }
+    const auto it = others_.find(AsciiUpper(key));
+    return it == others_.end() ? std::nullopt : std::optional<std::string_view>(it->second);
+  }
+
+ private:
+  // The number `key` spells in decimal without a leading zero, when below the limit.
+  std::optional<size_t> Number(std::string_view key) const {
+    if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1)) return std::nullopt;
+    size_t number = 0;
+    for (const char c : key) {
+      if (c < '0' || c > '9') return std::nullopt;
+      number = number * 10 + static_cast<size_t>(c - '0');
+    }
+    return number < number_limit_ ? std::optional<size_t>(number) : std::nullopt;
+  }
+
+  size_t number_limit_;
+  // Views into the text; one without data marks a number not seen (a value read from the
+  // text always points into it, even when empty).
+  std::vector<std::string_view> by_number_;
+  std::unordered_map<std::string, std::string_view> others_;
+};
+
+// The rows of an ".mpl" text, read by the rules of the settings store without building one:
+// lines end at CR, LF or CR LF; blank lines and lines led by ";" are skipped; the first
+// section of each name counts, names compared without regard to case. Each line of "Media
+// files" is a row keyed by the text before its "=" (a line without one has the empty key)
+// and takes, from either section, the value of the first line of that key.
+struct MplRows {
+  bool binary = false;       // IsBinary(text), found on the way
+  bool has_section = false;  // a section of the format, even an empty one
+  std::vector<std::pair<std::string_view, std::string_view>> rows;  // media, subtitle
+};
+
+MplRows ReadMplRows(std::string_view text) {
+  MplRows result;
+  FirstValues media(text.size()), subtitles(text.size());
+  struct MediaLine {
+    std::string_view key, value;
+    bool keyed;
+  };
+  std::vector<MediaLine> lines;
+  enum class Section { kOther, kMedia, kSubtitles } current = Section::kOther;
+  bool media_seen = false, subtitles_seen = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    // The line ends at the first CR or LF; a CR right before an LF ends it with the LF.
+    const std::string_view line = text.substr(start, LineLength(text, start, result.binary));
+    start += line.size();
+    if (start < text.size()) start += text.substr(start).starts_with("\r\n") ? 2 : 1;
+
+    if (line.empty() || line.front() == ';') continue;
+    if (IsSectionHeader(line)) {
+      const std::string_view name = line.substr(1, line.size() - 2);
+      current = Section::kOther;
+      if (EqualsIgnoringCase(name, kMediaSection)) {
+        if (!media_seen) current = Section::kMedia;
+        media_seen = result.has_section = true;
+      } else if (EqualsIgnoringCase(name, kSubtitleSection)) {
+        if (!subtitles_seen) current = Section::kSubtitles;
+        subtitles_seen = result.has_section = true;
+      } else if (EqualsIgnoringCase(name, "Settings")) {
+        result.has_section = true;
+      }
+      continue;
+    }
+    if (current == Section::kOther) continue;
+    const size_t equals = line.find('=');
+    const std::string_view key = line.substr(0, equals == std::string_view::npos ? 0 : equals);
+    if (current == Section::kSubtitles) {
+      if (equals != std::string_view::npos) subtitles.Add(key, line.substr(equals + 1));
+    } else if (equals == std::string_view::npos) {
+      lines.push_back({key, {}, false});  // its value is known once every line is read
+    } else {
+      lines.push_back({key, media.Add(key, line.substr(equals + 1)), true});
+    }
+  }
+  result.rows.reserve(lines.size());
+  for (const MediaLine& line : lines) {
+    result.rows.emplace_back(line.keyed ? line.value : media.Find(line.key).value_or(""),
+                             subtitles.Find(line.key).value_or(""));
+  }
+  return result;
 }
 
 std::string NotAPlaylist(const std::string& file_name) {
@@ -180,26 +334,38 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
   std::string text;
   if (extension == ".MPL") {
     // The settings store's text, written directly: the keys are distinct row numbers, so no
-    // line needs looking up, and a long list saves in one pass.
-    std::string media, subtitles;
-    int written = 0;
-    for (const PlaylistItem& row : playlist.Rows()) {
-      if (!FitsOnALine(row, true)) continue;
-      const std::string key = std::to_string(written++) + "=";
-      media.append(key).append(Written(folder, row.MediaPath, relative, style)).append("\r\n");
-      if (!row.SubtitlePath.empty()) {
-        // A DVD row's second entry is its device, kept as it stands.
-        const bool device = IsDvdMedia(row.MediaPath);
-        subtitles.append(key)
-            .append(Written(folder, row.SubtitlePath, relative && !device, style))
-            .append("\r\n");
-      }
-    }
+    // line needs looking up, and a long list saves in two passes over the rows into one text.
     text = "[Settings]\r\nVersion=ORV " + options.program_version + "\r\n\r\n";
-    for (const auto& [name, lines] :
-         {std::pair{kMediaSection, &media}, {kSubtitleSection, &subtitles}}) {
-      if (!lines->empty()) {
-        text.append("[").append(name).append("]\r\n").append(*lines).append("\r\n");
+    size_t size = text.size() + 40;
+    for (const PlaylistItem& row : playlist.Rows()) {
+      size += row.MediaPath.size() + row.SubtitlePath.size() + 24;
+    }
+    text.reserve(size);
+    for (const bool subtitles : {false, true}) {
+      const size_t section = text.size();
+      text.append("[").append(subtitles ? kSubtitleSection : kMediaSection).append("]\r\n");
+      const size_t empty = text.size();
+      int written = 0;
+      for (const PlaylistItem& row : playlist.Rows()) {
+        if (!FitsOnALine(row, true)) continue;
+        const int key = written++;
+        if (subtitles && row.SubtitlePath.empty()) continue;
+        char digits[16];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, key).ptr).append("=");
+        // A DVD row's second entry is its device, kept as it stands.
+        if (!subtitles) {
+          AppendWritten(text, folder, row.MediaPath, relative, style);
+        } else {
+          AppendWritten(text, folder, row.SubtitlePath, relative && !IsDvdMedia(row.MediaPath),
+                        style);
+        }
+        text.append("\r\n");
+      }
+      // A section without lines is left out.
+      if (text.size() == empty) {
+        text.resize(section);
+      } else {
+        text.append("\r\n");
       }
     }
   } else if (extension == ".ASX") {
@@ -222,63 +388,122 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
   return WriteFileAtomically(file_name, text) == 0 ? std::string() : CannotCreate(file_name);
 }
 
-std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
-                         const PlaylistFileOptions& options) {
+PlaylistFileEntries ReadPlaylistEntries(
+    const std::string& file_name, const PlaylistFileOptions& options,
+    const std::function<void(PlaylistFileEntries::Outcome)>& checked) {
+  using Outcome = PlaylistFileEntries::Outcome;
   const PathStyle style = options.style;
+  const auto failed = [&](Outcome outcome) {
+    if (checked) checked(outcome);
+    return PlaylistFileEntries{outcome, false, {}, style};
+  };
+  PlaylistFileEntries read;
+  read.style = style;
   const std::optional<std::string> file = ReadWholeFile(file_name);
   // A missing ".mpl" would empty the playlist; like any unreadable file it changes nothing.
-  if (!file) return "Cannot open file " + file_name + ".";
+  if (!file) return failed(Outcome::kCannotOpen);
   // Old editors end a text with an end-of-file mark, which is no part of the list.
   std::string_view text = *file;
   if (text.ends_with('\x1A')) text.remove_suffix(1);
-  // Data that is no playlist at all, chosen by mistake, leaves the rows as they are.
-  if (IsBinary(text)) return NotAPlaylist(file_name);
+  // Data that is no playlist at all, chosen by mistake, leaves the rows as they are (an
+  // ".mpl" finds out as it reads its lines).
+  const bool mpl_file = Extension(file_name, style) == ".MPL";
+  if (!mpl_file && IsBinary(text)) return failed(Outcome::kNotAPlaylist);
   const std::string folder(FolderPart(Absolute(file_name, style), style));
-  std::vector<std::pair<std::string, std::string>> entries;
-  if (Extension(file_name, style) == ".MPL") {
-    IniFile ini;
-    ini.SetText(text);
-    if (!Trim(text).empty() && !HasPlaylistSection(ini)) return NotAPlaylist(file_name);
-    // Each section is found once, not once a row.
-    const IniFile::SectionView media_files = ini.ViewSection(kMediaSection);
-    const IniFile::SectionView subtitles = ini.ViewSection(kSubtitleSection);
-    const std::vector<std::string_view> names = media_files.Keys();
-    entries.reserve(names.size());
-    for (const std::string_view name : names) {
-      const std::string_view media = media_files.Value(name).value_or("");
-      const std::string_view subtitle = subtitles.Value(name).value_or("");
-      // A DVD row's second entry is its device, kept as written.
-      entries.emplace_back(Read(folder, media, style), IsDvdMedia(media)
-                                                           ? std::string(subtitle)
-                                                           : Read(folder, subtitle, style));
+  std::vector<PlaylistItem>& rows = read.rows;
+  if (mpl_file) {
+    const MplRows mpl = ReadMplRows(text);
+    if (mpl.binary || (!Trim(text).empty() && !mpl.has_section)) {
+      return failed(Outcome::kNotAPlaylist);
     }
-    playlist.ClearPlaylist();
+    if (checked) checked(Outcome::kRows);
+    rows.reserve(mpl.rows.size());
+    for (const auto& [media, subtitle] : mpl.rows) {
+      // A DVD row's second entry is its device, kept as written; most rows have none.
+      rows.push_back(MakePlaylistItem(Read(folder, media, style),
+                                      subtitle.empty() || IsDvdMedia(media)
+                                          ? std::string(subtitle)
+                                          : Read(folder, subtitle, style),
+                                      style));
+    }
+    read.replaces = true;
   } else {
-    for (const std::string& line : SplitLines(text)) {
+    if (checked) checked(Outcome::kRows);
+    for (const std::string_view line : SplitLineViews(text)) {
       if (Trim(line).starts_with('#')) continue;
-      entries.emplace_back(Read(folder, line, style), std::string());
+      rows.push_back(MakePlaylistItem(Read(folder, line, style), std::string(), style));
     }
   }
-  playlist.AddPlaylistItems(std::move(entries));
+  return read;
+}
+
+std::string TakePlaylistEntries(Playlist& playlist, PlaylistFileEntries read,
+                                const std::string& file_name) {
+  switch (read.outcome) {
+    case PlaylistFileEntries::Outcome::kCannotOpen:
+      return "Cannot open file " + file_name + ".";
+    case PlaylistFileEntries::Outcome::kNotAPlaylist:
+      return NotAPlaylist(file_name);
+    case PlaylistFileEntries::Outcome::kRows:
+      break;
+  }
+  if (read.replaces) playlist.ClearPlaylist();
+  playlist.AddRows(std::move(read.rows), read.style);
   return {};
+}
+
+std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
+                         const PlaylistFileOptions& options) {
+  return TakePlaylistEntries(playlist, ReadPlaylistEntries(file_name, options), file_name);
+}
+
+bool DefaultPlaylist::Exists(const DataFolders& folders) {
+  return FileExists(DataFilePath(folders, kDefaultPlaylist, true)) ||
+         FileExists(DataFilePath(folders, kDefaultPlaylist, false));
+}
+
+DefaultPlaylistFile DefaultPlaylist::Read(
+    const DataFolders& folders, const PlaylistFileOptions& options,
+    const std::function<void(const DefaultPlaylistFile&)>& checked) {
+  DefaultPlaylistFile file;
+  const auto found = [&]() -> const DefaultPlaylistFile& {
+    if (checked) checked(file);
+    return file;
+  };
+  file.in_profile = true;
+  RemoveStaleSaves(folders, kDefaultPlaylist);
+  file.path = DataFilePath(folders, kDefaultPlaylist, true);
+  if (!FileExists(file.path)) {
+    file.path = DataFilePath(folders, kDefaultPlaylist, false);
+    file.in_profile = false;
+    if (!FileExists(file.path)) {
+      file.path.clear();
+      return found();
+    }
+  }
+  int error = 0;
+  if (!OpenForReading(file.path, &error) && !IsNotFoundError(error)) {
+    file.read_error = error;
+    return found();
+  }
+  file.read = ReadPlaylistEntries(file.path, options, [&](PlaylistFileEntries::Outcome outcome) {
+    file.read.outcome = outcome;
+    found();
+  });
+  return file;
+}
+
+std::string DefaultPlaylist::Take(Playlist& playlist, DefaultPlaylistFile file) {
+  PlaylistInProfile = file.in_profile;
+  PlaylistUnreadable = file.read_error != 0;
+  if (file.path.empty()) return {};
+  if (PlaylistUnreadable) return UnreadableDataFileMessage(file.path, file.read_error);
+  return TakePlaylistEntries(playlist, std::move(file.read), file.path);
 }
 
 std::string DefaultPlaylist::LoadDefaultPlaylist(Playlist& playlist, const DataFolders& folders,
                                                  const PlaylistFileOptions& options) {
-  PlaylistInProfile = true;
-  PlaylistUnreadable = false;
-  RemoveStaleSaves(folders, kDefaultPlaylist);
-  std::string path = DataFilePath(folders, kDefaultPlaylist, true);
-  if (!FileExists(path)) {
-    path = DataFilePath(folders, kDefaultPlaylist, false);
-    PlaylistInProfile = false;
-    if (!FileExists(path)) return {};
-  }
-  if (std::string error = DataFileReadError(path); !error.empty()) {
-    PlaylistUnreadable = true;
-    return error;
-  }
-  return LoadPlaylist(playlist, path, options);
+  return Take(playlist, Read(folders, options));
 }
 
 std::string DefaultPlaylist::SaveDefaultPlaylist(const Playlist& playlist,

@@ -3,8 +3,11 @@
 // full or relative paths; and the default playlist that carries the rows between runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Playlist.h"
 #include "SettingsFile.h"
@@ -32,6 +35,32 @@ std::string SavePlaylist(const Playlist& playlist, const std::string& file_name,
 std::string LoadPlaylist(Playlist& playlist, const std::string& file_name,
                          const PlaylistFileOptions& options = {});
 
+// LoadPlaylist in two steps: the file read into entries, which needs neither the playlist nor
+// the language of the messages (so it may run on another thread), then the entries taken
+// into the playlist on the thread that owns it.
+struct PlaylistFileEntries {
+  enum class Outcome { kRows, kCannotOpen, kNotAPlaylist };
+  Outcome outcome = Outcome::kRows;
+  bool replaces = false;  // an ".mpl" replaces the rows, any other file adds to them
+  std::vector<PlaylistItem> rows;
+  PathStyle style = kNativePathStyle;  // the way the rows' columns show paths
+};
+// `checked`, when given, learns the outcome as soon as it is known, before the rows are made.
+PlaylistFileEntries ReadPlaylistEntries(
+    const std::string& file_name, const PlaylistFileOptions& options = {},
+    const std::function<void(PlaylistFileEntries::Outcome)>& checked = {});
+// Returns the message to report, or empty.
+std::string TakePlaylistEntries(Playlist& playlist, PlaylistFileEntries read,
+                                const std::string& file_name);
+
+// The default playlist as found and read at start-up, before it goes into the list.
+struct DefaultPlaylistFile {
+  std::string path;         // empty when there is none
+  bool in_profile = false;  // found in the per-user folder
+  int read_error = 0;       // the file exists but cannot be read: why
+  PlaylistFileEntries read;
+};
+
 // The default playlist "playlist.mpl", per user when there is one there, else in the
 // program folder.
 struct DefaultPlaylist {
@@ -45,6 +74,15 @@ struct DefaultPlaylist {
   // cannot be read), or empty.
   std::string LoadDefaultPlaylist(Playlist& playlist, const DataFolders& folders,
                                   const PlaylistFileOptions& options = {});
+  // The same in two steps: the reading (temporaries cleared, the file found and read), which
+  // may run on another thread, and the taking of what was read into the playlist.
+  static bool Exists(const DataFolders& folders);
+  // `checked`, when given, is called once with what was found and whether it reads (no rows
+  // yet) as soon as that is known; a long list's rows take most of the time.
+  static DefaultPlaylistFile Read(
+      const DataFolders& folders, const PlaylistFileOptions& options = {},
+      const std::function<void(const DefaultPlaylistFile&)>& checked = {});
+  std::string Take(Playlist& playlist, DefaultPlaylistFile file);
   // Saves the rows, or deletes the file for an empty playlist; falls back to the per-user
   // folder. Returns the message to report, or empty.
   std::string SaveDefaultPlaylist(const Playlist& playlist, const DataFolders& folders,

@@ -39,12 +39,13 @@ std::vector<std::string_view> SplitNames(std::string_view text, PathStyle style)
 // its own full form; long playlists are made of such paths, so they skip the resolving.
 bool IsPlainFullPath(std::string_view path) {
   if (!path.starts_with('/')) return false;
-  size_t start = 1;
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '/') continue;
-    const std::string_view name = path.substr(start, i - start);
-    if ((name.empty() && i < path.size()) || name == "." || name == "..") return false;
-    start = i + 1;
+  // Each name begins after a "/".
+  for (size_t slash = 0; slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+    const std::string_view rest = path.substr(slash + 1);
+    if (rest.starts_with('/') || rest == "." || rest == ".." || rest.starts_with("./") ||
+        rest.starts_with("../")) {
+      return false;
+    }
   }
   return true;
 }

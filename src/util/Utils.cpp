@@ -73,7 +73,11 @@ bool IsUrl(std::string_view text) {
   return false;
 }
 
-bool IsDvdMedia(std::string_view text) { return StartsWithIgnoringCase(text, "dvd://"); }
+bool IsDvdMedia(std::string_view text) {
+  // Nearly every entry is told apart by its first letter.
+  return !text.empty() && (text[0] == 'd' || text[0] == 'D') &&
+         StartsWithIgnoringCase(text, "dvd://");
+}
 
 std::string QuoteArgument(std::string_view text, bool wrap) {
   std::string quoted = wrap ? "\"" : "";

@@ -16,6 +16,7 @@
 #include "ChildRun.h"
 #include "FileIo.h"
 #include "HeldFile.h"
+#include "IniFile.h"
 #include "TempFolder.h"
 
 namespace orv {
@@ -376,6 +377,56 @@ TEST(LoadPlaylistTest, MplKeysFollowTheStoresRulesAndAwkwardRowsComeBackWhole) {
   EXPECT_EQ(TempFolder::Read(folder.File("l/again.mpl")), saved);
 }
 #endif  // _WIN32
+
+// The rows of an ".mpl" are those the settings store reads from the text: each line of the
+// first "Media files" section is a row, and each key's first line in the first section of
+// each name gives the entries, whatever the line ends, comments, letter case, repeated keys
+// and sections, keys that look like numbers and lines without "=".
+TEST(LoadPlaylistTest, MplRowsAreThoseTheSettingsStoreReads) {
+  const auto store_rows = [](const std::string& text) {
+    IniFile ini;
+    ini.SetText(text);
+    const IniFile::SectionView media = ini.ViewSection("Media files");
+    const IniFile::SectionView subtitles = ini.ViewSection("Subtitles");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const std::string_view key : media.Keys()) {
+      rows.emplace_back(media.Value(key).value_or(""), subtitles.Value(key).value_or(""));
+    }
+    return rows;
+  };
+  // Addresses, which every system reads as they stand.
+  const char* const texts[] = {
+      // line ends of every kind, and a last line without one
+      "[Media "
+      "files]\n0=http://m/lf.avi\r1=http://m/cr.avi\r\n2=http://m/crlf.avi\n\r3=http://m/last.avi",
+      // comments, blank lines, lines before any section, a section of another name between
+      "0=http://m/before.avi\r\n[Media "
+      "files]\r\n;0=http://m/comment.avi\r\n\r\n0=http://m/a.avi\r\n"
+      "[Other]\r\n1=http://m/other.avi\r\n[MEDIA FILES]\r\n1=http://m/second-section.avi\r\n"
+      "[subtitles]\r\n0=http://m/a.srt\r\n1=http://m/b.srt\r\n",
+      // lines without "=" take the first line of the empty key, which may come later
+      "[Media files]\r\nno sign\r\n=http://m/empty-key.avi\r\n=http://m/again.avi\r\nno sign\r\n"
+      "[Subtitles]\r\nno sign\r\n=http://m/empty-key.srt\r\n",
+      // keys that read as the same number but are other texts, large numbers, letters
+      "[Media files]\r\n1=http://m/one.avi\r\n01=http://m/zero-one.avi\r\n+1=http://m/plus.avi\r\n"
+      "999999999=http://m/big.avi\r\n4294967297=http://m/bigger.avi\r\nx=http://m/x.avi\r\n1=http:/"
+      "/m/late.avi\r\n"
+      "X=http://m/late-x.avi\r\n[Subtitles]\r\n01=http://m/zero-one.srt\r\n1=http://m/one.srt\r\n"
+      "4294967297=http://m/bigger.srt\r\nx=http://m/x.srt\r\n999999999=http://m/big.srt\r\n",
+      // subtitles before the media, an empty value, a value holding "=" and "[...]"
+      "[Subtitles]\r\n2=http://m/c.srt\r\n[Media files]\r\n2=\r\n3=http://m/a=b "
+      "[c].avi\r\n2=http://m/no.avi\r\n",
+      // a section header needs "]" last, nothing trimmed
+      "[Media files]\r\n0=http://m/a.avi\r\n [Subtitles]\r\n[Subtitles] "
+      "\r\n[Subtitles]\r\n0=http://m/a.srt\r\n",
+  };
+  TempFolder folder;
+  for (const std::string text : texts) {
+    Playlist list;
+    ASSERT_EQ(LoadPlaylist(list, folder.Write("l/rules.mpl", text)), "") << text;
+    EXPECT_EQ(Entries(list), store_rows(text)) << text;
+  }
+}
 
 TEST(DefaultPlaylistTest, SurvivesARestartAndGoesWhenEmpty) {
   TempFolder temp;
