@@ -141,6 +141,10 @@ struct OptionSpec {
   OptionType type;
   std::string_view default_value;  // in its stored form
   OptionHolder holder;
+  // The object name of the settings panel's control that shows the option: a check box for a
+  // switch, a track bar for a range, a text box or an editable list for a text, and a list
+  // for a choice. Empty for options the panel does not show.
+  std::string_view control = {};
   int min = 0;  // a track bar's range; min > max means no range
   int max = -1;
   OptionRule rule = OptionRule::kPlain;
@@ -148,6 +152,9 @@ struct OptionSpec {
 
 // All 62 options in load order.
 std::span<const OptionSpec> OptionTable();
+
+// The option whose settings panel control has this object name; none when no option names it.
+const OptionSpec* OptionOfControl(std::string_view control);
 
 // Sets an option from its stored text; a missing or unreadable text gives the default.
 // Without window opacity the transparency option is not read and stays off.

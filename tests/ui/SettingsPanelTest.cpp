@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 
 #include "CountdownUnit.h"
+#include "EnableRules.h"
 #include "FileDialogSpec.h"
 #include "IniFile.h"
 #include "MainWindowFixture.h"
@@ -141,6 +142,50 @@ TEST_F(PanelTest, EnableRules) {
   EXPECT_TRUE(f.cbDontCacheHarddisk->isChecked());
   EXPECT_EQ(f.tbPanScan->value(), 50);
   EXPECT_EQ(f.comboChannels->currentIndex(), 5);
+}
+
+// The option table and the enable rules name the panel's controls: each name is on the panel,
+// and each switch, track bar and text writes its own option.
+TEST_F(PanelTest, TheTablesNameThePanelsControls) {
+  F& f = Make();
+  const auto named = [&f](std::string_view name) {
+    return f.findChild<QWidget*>(
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  };
+  for (const OptionSpec& option : OptionTable()) {
+    if (option.control.empty()) continue;
+    QWidget* control = named(option.control);
+    ASSERT_NE(control, nullptr) << option.control;
+    Options& o = options_;
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+      const bool before = o.*std::get<bool Options::*>(option.holder);
+      box->setChecked(!before);
+      EXPECT_EQ(o.*std::get<bool Options::*>(option.holder), !before) << option.control;
+    } else if (auto* slider = qobject_cast<QSlider*>(control)) {
+      EXPECT_LE(option.min, option.max) << option.control;
+      EXPECT_EQ(slider->minimum(), option.min) << option.control;
+      EXPECT_EQ(slider->maximum(), option.max) << option.control;
+      slider->setValue(option.max);
+      EXPECT_EQ(o.*std::get<int Options::*>(option.holder), option.max) << option.control;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      edit->setText(QStringLiteral("written"));
+      EXPECT_EQ(o.*std::get<std::string Options::*>(option.holder), "written") << option.control;
+    } else if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable()) {
+      list->setEditText(QStringLiteral("written"));
+      EXPECT_EQ(o.*std::get<std::string Options::*>(option.holder), "written") << option.control;
+    } else {
+      // The lists of choices are bound by hand.
+      EXPECT_NE(qobject_cast<QComboBox*>(control), nullptr) << option.control;
+    }
+  }
+  for (const EnableRule& rule : PanelEnableRules()) {
+    EXPECT_NE(named(rule.trigger), nullptr) << rule.trigger;
+    for (std::string_view dependent : rule.dependents) {
+      if (!dependent.empty()) {
+        EXPECT_NE(named(dependent), nullptr) << dependent;
+      }
+    }
+  }
 }
 
 TEST_F(PanelTest, TheFontFileEnablesTheFontSwitchesWithoutTouchingThem) {

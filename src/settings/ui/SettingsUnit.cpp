@@ -11,12 +11,14 @@
 #include <QStackedWidget>
 
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "Bytes.h"
 #include "Conversions.h"
 #include "DvdDrives.h"
+#include "EnableRules.h"
 #include "FileDialogSpec.h"
 #include "Langunit.h"
 #include "Text.h"
@@ -26,54 +28,7 @@
 namespace orv {
 namespace {
 
-using F = TSettingsForm;
 using O = Options;
-
-// Check boxes and the options they hold (cbDolbySurroundDecode holds none).
-const struct {
-  QCheckBox* F::*box;
-  bool O::*option;
-} kChecks[] = {
-    {&F::cbDoubleBuffer, &O::double_buffer},
-    {&F::cbDri, &O::dri},
-    {&F::cbEq2, &O::graphic_eq},
-    {&F::cbYUY2, &O::force_yuy2},
-    {&F::cbPostProcessing, &O::post_processing},
-    {&F::cbExpand, &O::expand},
-    {&F::cbPanScan, &O::pan_scan},
-    {&F::cbTransparency, &O::transparency},
-    {&F::cbNormalize, &O::normalize},
-    {&F::cbExtraStereo, &O::extra_stereo},
-    {&F::cbSetChannels, &O::set_channels},
-    {&F::cbSubChannel, &O::emulate_subwoofer},
-    {&F::cbEqualizer, &O::eq},
-    {&F::cbCustomChannelMapping, &O::custom_ac3_mixing},
-    {&F::cbDisableScrSaver, &O::disable_scr_saver},
-    {&F::cbAutostartDragDrop, &O::auto_start_drag_drop},
-    {&F::cbAutostartCmd, &O::auto_start_cmd_line},
-    {&F::cbShowResult, &O::show_result_window},
-    {&F::cbResultIfUnclean, &O::show_result_on_error_only},
-    {&F::cbCaptureOutput, &O::capture_output},
-    {&F::cbOneInstance, &O::one_instance_only},
-    {&F::cbCache, &O::cache},
-    {&F::cbDontCacheHarddisk, &O::dont_cache_harddisk},
-    {&F::cbFontScale, &O::set_font_scale},
-    {&F::cbSubFontOutline, &O::subfont_outline},
-    {&F::cbSubFontBlur, &O::subfont_blur},
-};
-
-// Sliders and their positions; the font scale's position is loaded through SelectFontScale.
-const struct {
-  QSlider* F::*slider;
-  int O::*option;
-} kSliders[] = {
-    {&F::tbPanScan, &O::pan_scan_value},
-    {&F::tbExtraStereo, &O::extra_stereo_val},
-    {&F::tbPriority, &O::mplayer_priority},
-    {&F::tbFontScale, &O::font_scale_position},
-    {&F::tbSubFontOutline, &O::subfont_outline_value},
-    {&F::tbSubFontBlur, &O::subfont_blur_value},
-};
 
 constexpr char kPriorityNames[] = "Alacsony,Normál alatt,Normál,Normál felett,Magas";
 constexpr char kRestartText[] = "A beállítások érvénybe léptetéséhez indítsd újra a programot!";
@@ -83,57 +38,57 @@ constexpr char kFontDialogTitle[] = "Válaszd ki betűtípust. Csak TrueType/Ope
 enum class TextKind { kText, kHint, kInfoLine, kDescriptionLine, kCaption };
 const struct {
   const char* key;
-  TextTarget (*target)(F&);
+  std::string_view control;  // its object name
   TextKind kind = TextKind::kText;
 } kTexts[] = {
-    {"100", [](F& f) { return TextTarget{f.tabPages[F::kVideo]}; }},
-    {"101", [](F& f) { return TextTarget{f.tabPages[F::kAudio]}; }},
-    {"102", [](F& f) { return TextTarget{f.tabPages[F::kFont]}; }},
-    {"103", [](F& f) { return TextTarget{f.tabPages[F::kOther]}; }},
-    {"105", [](F& f) { return TextTarget{f.tabPages[F::kNetwork]}; }},
-    {"104", [](F& f) { return TextTarget{f.tabPages[F::kInfo]}; }},
-    {"221", [](F& f) { return TextTarget{f.cbDoubleBuffer}; }},
-    {"222", [](F& f) { return TextTarget{f.cbDri}; }},
-    {"223", [](F& f) { return TextTarget{f.cbEq2}; }},
-    {"224", [](F& f) { return TextTarget{f.cbYUY2}; }},
-    {"225", [](F& f) { return TextTarget{f.cbPostProcessing}; }},
-    {"226", [](F& f) { return TextTarget{f.cbPostProcessing}; }, TextKind::kHint},
-    {"227", [](F& f) { return TextTarget{f.cbExpand}; }},
-    {"228", [](F& f) { return TextTarget{f.cbPanScan}; }},
-    {"229", [](F& f) { return TextTarget{f.cbTransparency}; }},
-    {"241", [](F& f) { return TextTarget{f.cbNormalize}; }},
-    {"242", [](F& f) { return TextTarget{f.cbSetChannels}; }},
-    {"245", [](F& f) { return TextTarget{f.cbDolbySurroundDecode}; }},
-    {"243", [](F& f) { return TextTarget{f.cbSubChannel}; }},
-    {"244", [](F& f) { return TextTarget{f.Label9}; }},
-    {"246", [](F& f) { return TextTarget{f.Label3}; }},
-    {"247", [](F& f) { return TextTarget{f.cbEqualizer}; }},
-    {"248", [](F& f) { return TextTarget{f.btnShowEQ}; }},
-    {"249", [](F& f) { return TextTarget{f.cbCustomChannelMapping}; }},
-    {"207", [](F& f) { return TextTarget{f.cbExtraStereo}; }},
-    {"251", [](F& f) { return TextTarget{f.cbDisableScrSaver}; }},
-    {"252", [](F& f) { return TextTarget{f.cbAutostartDragDrop}; }},
-    {"253", [](F& f) { return TextTarget{f.cbAutostartCmd}; }},
-    {"254", [](F& f) { return TextTarget{f.cbShowResult}; }},
-    {"255", [](F& f) { return TextTarget{f.cbResultIfUnclean}; }},
-    {"256", [](F& f) { return TextTarget{f.Label10}; }},
-    {"260", [](F& f) { return TextTarget{f.btnFileAssoc}; }},
-    {"261", [](F& f) { return TextTarget{f.btnSetKeys}; }},
-    {"262", [](F& f) { return TextTarget{f.cbOneInstance}; }},
-    {"263", [](F& f) { return TextTarget{f.cbCache}; }},
-    {"264", [](F& f) { return TextTarget{f.Label6}; }},
-    {"300", [](F& f) { return TextTarget{f.Label4}; }},
-    {"302", [](F& f) { return TextTarget{f.btnBrowseFont}; }},
-    {"310", [](F& f) { return TextTarget{f.cbFontScale}; }},
-    {"320", [](F& f) { return TextTarget{f.Label5}; }},
-    {"330", [](F& f) { return TextTarget{f.cbSubFontOutline}; }},
-    {"331", [](F& f) { return TextTarget{f.cbSubFontBlur}; }},
-    {"360", [](F& f) { return TextTarget{f.LabelProxy}; }},
-    {"362", [](F& f) { return TextTarget{f.cbDontCacheHarddisk}; }},
-    {"400", [](F& f) { return TextTarget{f.Label7}; }},
-    {"500", nullptr, TextKind::kDescriptionLine},
-    {"501", nullptr, TextKind::kInfoLine},
-    {"106", nullptr, TextKind::kCaption},
+    {"100", "tabVideo"},
+    {"101", "tabAudio"},
+    {"102", "tabFont"},
+    {"103", "tabOther"},
+    {"105", "tabNetwork"},
+    {"104", "tabInfo"},
+    {"221", "cbDoubleBuffer"},
+    {"222", "cbDri"},
+    {"223", "cbEq2"},
+    {"224", "cbYUY2"},
+    {"225", "cbPostProcessing"},
+    {"226", "cbPostProcessing", TextKind::kHint},
+    {"227", "cbExpand"},
+    {"228", "cbPanScan"},
+    {"229", "cbTransparency"},
+    {"241", "cbNormalize"},
+    {"242", "cbSetChannels"},
+    {"245", "cbDolbySurroundDecode"},
+    {"243", "cbSubChannel"},
+    {"244", "Label9"},
+    {"246", "Label3"},
+    {"247", "cbEqualizer"},
+    {"248", "btnShowEQ"},
+    {"249", "cbCustomChannelMapping"},
+    {"207", "cbExtraStereo"},
+    {"251", "cbDisableScrSaver"},
+    {"252", "cbAutostartDragDrop"},
+    {"253", "cbAutostartCmd"},
+    {"254", "cbShowResult"},
+    {"255", "cbResultIfUnclean"},
+    {"256", "Label10"},
+    {"260", "btnFileAssoc"},
+    {"261", "btnSetKeys"},
+    {"262", "cbOneInstance"},
+    {"263", "cbCache"},
+    {"264", "Label6"},
+    {"300", "Label4"},
+    {"302", "btnBrowseFont"},
+    {"310", "cbFontScale"},
+    {"320", "Label5"},
+    {"330", "cbSubFontOutline"},
+    {"331", "cbSubFontBlur"},
+    {"360", "LabelProxy"},
+    {"362", "cbDontCacheHarddisk"},
+    {"400", "Label7"},
+    {"500", {}, TextKind::kDescriptionLine},
+    {"501", {}, TextKind::kInfoLine},
+    {"106", {}, TextKind::kCaption},
 };
 
 // The line of the information text that says what the program is.
@@ -231,19 +186,42 @@ void TSettingsForm::FillLanguages() {
   comboLang->setCurrentIndex(list.selected);
 }
 
+QWidget* TSettingsForm::Control(std::string_view name) const {
+  // An empty name would match every child.
+  if (name.empty()) return nullptr;
+  return findChild<QWidget*>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+}
+
 void TSettingsForm::ConnectControls() {
-  for (const auto& check : kChecks) {
-    connect(this->*check.box, &QCheckBox::toggled, this, [this, option = check.option](bool on) {
-      options_.*option = on;
-      RunEnableRules();
-    });
-  }
-  for (const auto& slider : kSliders) {
-    connect(this->*slider.slider, &QSlider::valueChanged, this,
-            [this, option = slider.option](int value) {
-              options_.*option = value;
-              RefreshValueLabels();
-            });
+  // Switches, track bars and texts write their options as they change; the lists of choices
+  // below show a conversion of theirs.
+  for (const OptionSpec& option : OptionTable()) {
+    QWidget* control = Control(option.control);
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+      connect(box, &QCheckBox::toggled, this,
+              [this, held = std::get<bool O::*>(option.holder)](bool on) {
+                options_.*held = on;
+                RunEnableRules();
+              });
+    } else if (auto* slider = qobject_cast<QSlider*>(control)) {
+      connect(slider, &QSlider::valueChanged, this,
+              [this, held = std::get<int O::*>(option.holder)](int value) {
+                options_.*held = value;
+                RefreshValueLabels();
+              });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      connect(edit, &QLineEdit::textChanged, this,
+              [this, held = std::get<std::string O::*>(option.holder)](const QString& text) {
+                options_.*held = ToBytes(text);
+                RunEnableRules();
+              });
+    } else if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable()) {
+      connect(list, &QComboBox::currentTextChanged, this,
+              [this, held = std::get<std::string O::*>(option.holder)](const QString& text) {
+                options_.*held = ToBytes(text);
+                RunEnableRules();
+              });
+    }
   }
   connect(comboChannels, &QComboBox::currentIndexChanged, this,
           [this](int index) { options_.channels = index + 1; });
@@ -252,13 +230,6 @@ void TSettingsForm::ConnectControls() {
   connect(comboFont, &QComboBox::currentIndexChanged, this,
           [this] { options_.font_face = ToBytes(comboFont->currentText()); });
   connect(comboFont, &QComboBox::activated, this, [this] { comboFontChange(); });
-  connect(edFont, &QLineEdit::textChanged, this, [this] { edFontChange(); });
-  connect(comboSubCp, &QComboBox::currentTextChanged, this,
-          [this](const QString& text) { options_.sub_cp = ToBytes(text); });
-  connect(comboCache, &QComboBox::currentTextChanged, this,
-          [this](const QString& text) { options_.cache_size = ToBytes(text); });
-  connect(edProxy, &QLineEdit::textChanged, this,
-          [this](const QString& text) { options_.http_proxy = ToBytes(text); });
   connect(comboDVDDrive, &QComboBox::currentIndexChanged, this,
           [this] { options_.dvd_drive = GetDVDDrive(); });
   connect(comboLang, &QComboBox::activated, this, [this](int index) { comboLangChange(index); });
@@ -279,24 +250,31 @@ void TSettingsForm::ConnectControls() {
 
 void TSettingsForm::LoadFromOptions() {
   const Options& o = options_;
-  // A check box or slider that changes runs its reaction, which writes the same value back.
-  for (const auto& check : kChecks) {
-    if (check.option == &O::transparency && !services_.window_opacity) continue;
-    (this->*check.box)->setChecked(o.*check.option);
+  // The face is selected by name below; selecting it writes the face that was found.
+  const std::string face = o.font_face;
+  // A control that changes runs its reaction, which writes the same value back.
+  for (const OptionSpec& option : OptionTable()) {
+    QWidget* control = Control(option.control);
+    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+      if (option.rule == OptionRule::kTransparency && !services_.window_opacity) continue;
+      box->setChecked(o.*std::get<bool O::*>(option.holder));
+    } else if (auto* slider = qobject_cast<QSlider*>(control)) {
+      const int position = o.*std::get<int O::*>(option.holder);
+      if (option.rule == OptionRule::kFontScale) {
+        SelectFontScale(static_cast<float>(orv::GetFontScale(position)));
+      } else {
+        slider->setValue(position);
+      }
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      edit->setText(FromBytes(o.*std::get<std::string O::*>(option.holder)));
+    } else if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable()) {
+      list->setEditText(FromBytes(o.*std::get<std::string O::*>(option.holder)));
+    }
   }
-  for (const auto& slider : kSliders) {
-    if (slider.option == &O::font_scale_position) continue;
-    (this->*slider.slider)->setValue(o.*slider.option);
-  }
-  SelectFontScale(static_cast<float>(orv::GetFontScale(o.font_scale_position)));
   comboChannels->setCurrentIndex(o.channels - 1);
   comboCustomChannelMapping->setCurrentIndex(o.mixer_profile_index);
   SelectDVDDrive(o.dvd_drive);
-  comboCache->setEditText(FromBytes(o.cache_size));
-  edProxy->setText(FromBytes(o.http_proxy));
-  // The face is selected by name, without its reaction: the file comes from the record.
-  const std::string face = o.font_face;
-  const std::string file = o.font;
+  // Without its reaction: the file comes from the record.
   int face_index = -1;
   for (int i = 0; i < comboFont->count(); ++i) {
     if (EqualsIgnoringCase(ToBytes(comboFont->itemText(i)), face)) {
@@ -305,29 +283,22 @@ void TSettingsForm::LoadFromOptions() {
     }
   }
   comboFont->setCurrentIndex(face_index);
-  edFont->setText(FromBytes(file));
-  comboSubCp->setEditText(FromBytes(o.sub_cp));
   SetCurrentPage(o.settings_page);
   RunEnableRules();
   RefreshValueLabels();
 }
 
 void TSettingsForm::RunEnableRules() {
-  const auto enable = [](std::initializer_list<QWidget*> widgets, bool on) {
-    for (QWidget* widget : widgets) widget->setEnabled(on);
+  const auto state_of = [this](std::string_view name) {
+    const QWidget* control = Control(name);
+    const auto* box = qobject_cast<const QCheckBox*>(control);
+    const auto* edit = qobject_cast<const QLineEdit*>(control);
+    return ControlState{box != nullptr && box->isChecked(),
+                        edit != nullptr && !edit->text().isEmpty(), control->isEnabled()};
   };
-  enable({tbPanScan, labelPanScan}, cbPanScan->isChecked());
-  enable({comboChannels}, cbSetChannels->isChecked());
-  enable({tbExtraStereo}, cbExtraStereo->isChecked());
-  enable({btnShowEQ}, cbEqualizer->isChecked());
-  enable({comboCustomChannelMapping}, cbCustomChannelMapping->isChecked());
-  enable({cbFontScale, cbSubFontOutline, cbSubFontBlur}, !edFont->text().isEmpty());
-  enable({tbFontScale, labelFontScale}, cbFontScale->isChecked());
-  enable({tbSubFontOutline}, cbSubFontOutline->isChecked());
-  enable({tbSubFontBlur}, cbSubFontBlur->isChecked());
-  enable({cbShowResult}, cbCaptureOutput->isChecked());
-  enable({cbResultIfUnclean}, cbShowResult->isChecked() && cbShowResult->isEnabled());
-  enable({comboCache, cbDontCacheHarddisk}, cbCache->isChecked());
+  for (const EnableChange& change : EnableStates(PanelEnableRules(), state_of)) {
+    Control(change.control)->setEnabled(change.enabled);
+  }
 }
 
 void TSettingsForm::RefreshValueLabels() {
@@ -347,10 +318,10 @@ void TSettingsForm::ApplyLanguage() {
   for (const auto& row : kTexts) {
     switch (row.kind) {
       case TextKind::kText:
-        TranslateComponent(row.target(*this), "Settings", row.key);
+        TranslateComponent(TextTarget{Control(row.control)}, "Settings", row.key);
         break;
       case TextKind::kHint:
-        TranslateHint(cbPostProcessing, "Settings", row.key);
+        TranslateHint(qobject_cast<QCheckBox*>(Control(row.control)), "Settings", row.key);
         break;
       case TextKind::kInfoLine:
         // The subtitle site's line is the last line of the information text.
@@ -420,11 +391,6 @@ void TSettingsForm::comboFontChange() {
   if (index > 0 && services_.font_file_of)
     file = services_.font_file_of(ToBytes(comboFont->currentText()));
   edFont->setText(FromBytes(file));
-}
-
-void TSettingsForm::edFontChange() {
-  options_.font = ToBytes(edFont->text());
-  RunEnableRules();
 }
 
 void TSettingsForm::btnBrowseFontClick() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Options.h"
@@ -89,7 +90,6 @@ class TSettingsForm : public QWidget {
 
   // Reactions the controls run; public so that other windows and tests can run them.
   void comboFontChange();
-  void edFontChange();
   void btnBrowseFontClick();
   void btnSetKeysClick();
   void btnFileAssocClick();
@@ -117,6 +117,8 @@ class TSettingsForm : public QWidget {
   QWidget* BuildOtherPage();
   QWidget* BuildNetworkPage();
   QWidget* BuildInfoPage();
+  // The panel's control of this object name; none for an empty name.
+  QWidget* Control(std::string_view name) const;
   void ConnectControls();
   void FillFonts();
   void FillDrives();

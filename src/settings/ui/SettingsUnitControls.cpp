@@ -56,11 +56,13 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
   return button;
 }
 
-QSlider* Slider(QWidget* parent, const char* name, int maximum, int page_step, int tick,
-                int position, QSlider::TickPosition ticks = QSlider::TicksBelow) {
+// A track bar over its option's range.
+QSlider* Slider(QWidget* parent, const char* name, int page_step, int tick, int position,
+                QSlider::TickPosition ticks = QSlider::TicksBelow) {
   auto* slider = Named<QSlider>(parent, name);
   slider->setOrientation(Qt::Horizontal);
-  slider->setRange(0, maximum);
+  const OptionSpec& option = *OptionOfControl(name);
+  slider->setRange(option.min, option.max);
   slider->setPageStep(page_step);
   slider->setTickInterval(tick);
   slider->setTickPosition(ticks);
@@ -172,7 +174,7 @@ QWidget* TSettingsForm::BuildVideoPage() {
   cbPanScan = Check(page, "cbPanScan", QStringLiteral("PanScan emuláció"));
   labelPanScan = ValueLabel(page, "labelPanScan");
   labelPanScan->setEnabled(false);
-  tbPanScan = Slider(page, "tbPanScan", 100, 10, 10, 49);
+  tbPanScan = Slider(page, "tbPanScan", 10, 10, 49);
   tbPanScan->setEnabled(false);
   cbDisableScrSaver = Check(page, "cbDisableScrSaver", QStringLiteral("Képernyővédő kikapcsolása"));
   cbTransparency = Check(page, "cbTransparency", QStringLiteral("Átlátszó ORV ablak"));
@@ -204,7 +206,7 @@ QWidget* TSettingsForm::BuildAudioPage() {
   Label9 = Text(page, "Label9", QStringLiteral("(5.1-es hang esetén kapcsold ki)"));
   Label9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cbExtraStereo = Check(page, "cbExtraStereo", QStringLiteral("Extra sztereó"));
-  tbExtraStereo = Slider(page, "tbExtraStereo", 50, 5, 5, 25);
+  tbExtraStereo = Slider(page, "tbExtraStereo", 5, 5, 25);
   tbExtraStereo->setEnabled(false);
   Label3 = Text(page, "Label3", QStringLiteral("Ezek nem minden hangártyával működnek:"));
   cbEqualizer = Check(page, "cbEqualizer", QStringLiteral("Ekvalizer"));
@@ -244,15 +246,15 @@ QWidget* TSettingsForm::BuildFontPage() {
   cbFontScale->setEnabled(false);
   labelFontScale = ValueLabel(page, "labelFontScale");
   labelFontScale->setEnabled(false);
-  tbFontScale = Slider(page, "tbFontScale", kFontScaleMaxPosition, 1, 5, 1);
+  tbFontScale = Slider(page, "tbFontScale", 1, 5, 1);
   tbFontScale->setEnabled(false);
   cbSubFontOutline = Check(page, "cbSubFontOutline", QStringLiteral("Betű szegélyméret"));
   cbSubFontOutline->setEnabled(false);
-  tbSubFontOutline = Slider(page, "tbSubFontOutline", 8, 2, 1, 2);
+  tbSubFontOutline = Slider(page, "tbSubFontOutline", 2, 1, 2);
   tbSubFontOutline->setEnabled(false);
   cbSubFontBlur = Check(page, "cbSubFontBlur", QStringLiteral("Betűszegély elmosás"));
   cbSubFontBlur->setEnabled(false);
-  tbSubFontBlur = Slider(page, "tbSubFontBlur", 8, 2, 1, 2);
+  tbSubFontBlur = Slider(page, "tbSubFontBlur", 2, 1, 2);
   tbSubFontBlur->setEnabled(false);
   Label5 = Text(page, "Label5", QStringLiteral("Sub kódolás:"));
   // The default first, so that it can be chosen again after another.
@@ -302,7 +304,7 @@ QWidget* TSettingsForm::BuildOtherPage() {
   comboDVDDrive = List<DriveComboBox>(page, "comboDVDDrive", {}, false);
   Label10 = Text(page, "Label10", QStringLiteral("MPlayer prioritás:"));
   labelPriority = ValueLabel(page, "labelPriority");
-  tbPriority = Slider(page, "tbPriority", 4, 1, 1, 0, QSlider::TicksBothSides);
+  tbPriority = Slider(page, "tbPriority", 1, 1, 0, QSlider::TicksBothSides);
   Label10->setBuddy(tbPriority);
   btnFileAssoc = Button(page, "btnFileAssoc", QStringLiteral("Fájltípusok"));
   btnSetKeys = Button(page, "btnSetKeys", QStringLiteral("Billentyű&k"));
