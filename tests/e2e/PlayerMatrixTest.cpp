@@ -32,6 +32,7 @@
 #include "SubprocessOutput.h"
 #include "TempFolder.h"
 #include "Unzipfile.h"
+#include "WorkedOptions.h"
 #include "ZipFiles.h"
 
 namespace orv {
@@ -260,16 +261,6 @@ class PlayerMatrixTest : public ::testing::Test {
     }
   }
 
-  // Every switch off and no code page: each run turns on what it needs.
-  static Options Bare() {
-    Options options;
-    for (const OptionSpec& option : OptionTable()) {
-      if (const auto* flag = std::get_if<bool Options::*>(&option.holder)) options.** flag = false;
-    }
-    options.sub_cp.clear();
-    return options;
-  }
-
   static inline testing::PrivateHome* home_ = nullptr;
   static inline TempFolder* media_ = nullptr;
   static inline std::string player_;
@@ -315,12 +306,12 @@ TEST_F(PlayerMatrixTest, EveryOptionAlone) {
   };
   std::vector<Playback> runs;
   for (const auto& [name, set] : settings) {
-    Playback run{name, Media("320x240.avi"), Media("320x240.srt"), Bare()};
+    Playback run{name, Media("320x240.avi"), Media("320x240.srt"), testing::AllOff()};
     set(run.options);
     run.playlist_mode = name == "loop in a playlist run";
     runs.push_back(run);
   }
-  Playback loop{"loop", Media("320x240.avi"), "", Bare()};
+  Playback loop{"loop", Media("320x240.avi"), "", testing::AllOff()};
   loop.options.loop = true;
   loop.stop_after_status_lines = 6;
   runs.push_back(loop);
@@ -344,7 +335,7 @@ TEST_F(PlayerMatrixTest, EveryPictureSizeWithPanScanAndExpand) {
       for (const auto& mode : modes) {
         Playback run{std::string(size) + " on " + std::to_string(screen.width) + "x" +
                          std::to_string(screen.height) + ", " + mode.name,
-                     Media(std::string(size) + ".avi"), "", Bare(), screen};
+                     Media(std::string(size) + ".avi"), "", testing::AllOff(), screen};
         run.options.expand = mode.expand;
         run.options.pan_scan = mode.pan_scan > 0;
         run.options.pan_scan_value = mode.pan_scan;
@@ -361,20 +352,10 @@ TEST_F(PlayerMatrixTest, EveryPictureSizeWithPanScanAndExpand) {
 TEST_F(PlayerMatrixTest, CombinationsSoundAloneZippedSubtitlesAndHostileNames) {
   std::vector<Playback> runs;
 
-  Playback file{"the file example", Media("320x240.avi"), Media("320x240.srt"), Bare()};
-  file.options.fullscreen = file.options.double_buffer = true;
-  file.options.custom_volume = file.options.normalize = true;
-  file.options.volume = 100;
-  file.options.subfont_outline = true;
-  file.options.subfont_outline_value = 2;
-  file.options.cache = file.options.dont_cache_harddisk = true;
-  runs.push_back(file);
-
-  Playback geometry{"the geometry example", Media("720x304.avi"), "", Bare()};
-  geometry.options.parameters = "-vf scale=640:272";
-  geometry.options.pan_scan = geometry.options.expand = true;
-  geometry.options.pan_scan_value = 50;
-  runs.push_back(geometry);
+  runs.push_back({"the file example", Media("320x240.avi"), Media("320x240.srt"),
+                  testing::FileExampleOptions()});
+  runs.push_back(
+      {"the geometry example", Media("720x304.avi"), "", testing::GeometryExampleOptions()});
 
   Options everything = Options();
   for (const OptionSpec& option : OptionTable()) {

@@ -10,19 +10,12 @@
 #include "MediaProbe.h"
 #include "PathRules.h"
 #include "Text.h"
+#include "WorkedOptions.h"
 
 namespace orv {
 namespace {
 
-// Every switch off and no code page: each case turns on what it needs.
-Options AllOff() {
-  Options options;
-  for (const OptionSpec& option : OptionTable()) {
-    if (const auto* flag = std::get_if<bool Options::*>(&option.holder)) options.** flag = false;
-  }
-  options.sub_cp.clear();
-  return options;
-}
+using testing::AllOff;
 
 struct Fixture {
   Options options = AllOff();
@@ -56,12 +49,7 @@ struct Fixture {
 TEST(BuildCommandLineTest, TheThreeWorkedExamples) {
   Fixture file;
   file.context.path_style = PathStyle::kWindows;
-  file.options.fullscreen = file.options.double_buffer = true;
-  file.options.custom_volume = file.options.normalize = true;
-  file.options.volume = 100;
-  file.options.subfont_outline = true;
-  file.options.subfont_outline_value = 2;
-  file.options.cache = file.options.dont_cache_harddisk = true;
+  file.options = testing::FileExampleOptions();
   EXPECT_EQ(file.Text("C:\\Filmek\\Egy film.avi", "C:\\Filmek\\Egy film.srt"),
             "\"C:\\Filmek\\Egy film.avi\" -sub \"C:\\Filmek\\Egy film.srt\" -fs -double "
             "-aop \"list=volume,volnorm:volume=100\" -subfont-outline 2");
@@ -80,9 +68,7 @@ TEST(BuildCommandLineTest, TheThreeWorkedExamples) {
             "-aspect 16:9");
 
   Fixture geometry;
-  geometry.options.parameters = "-vf scale=640:272";
-  geometry.options.pan_scan = geometry.options.expand = true;
-  geometry.options.pan_scan_value = 50;
+  geometry.options = testing::GeometryExampleOptions();
   geometry.probe_lines = {"ID_VIDEO_WIDTH=720", "ID_VIDEO_HEIGHT=304"};
   EXPECT_EQ(geometry.Text("D:\\x.avi"), "D:\\x.avi  -vf scale=640:272,expand=560:418,crop=560");
 }
