@@ -24,7 +24,7 @@ PlayerSession::~PlayerSession() {
 }
 
 std::string PlayerSession::Start(const std::string& media, const std::string& second,
-                                 PlayerStartSpec spec) {
+                                 PlayerStartSettings settings) {
   if (!IsUrl(media) && !IsDvdMedia(media) && !FileExists(media)) {
     return LangText("Errors", "101", "A média fájl nem található!");
   }
@@ -33,7 +33,7 @@ std::string PlayerSession::Start(const std::string& media, const std::string& se
   // on a busy machine (or never answer), so the command line is made off the window's
   // thread; a stop calls the start off.
   preparing_ = std::jthread([this, alive, media, second,
-                             spec = std::move(spec)](std::stop_token stop) {
+                             settings = std::move(settings)](std::stop_token stop) {
     const std::string& player = setup_.player;
     const CommandLineServices services{
         [](const std::string& path) { return IsLocalDisk(path); },
@@ -46,8 +46,8 @@ std::string PlayerSession::Start(const std::string& media, const std::string& se
           return unpacker_.Extract(archive, *temp);
         }};
     PreparedStart prepared;
-    prepared.priority = spec.options.mplayer_priority;
-    prepared.built = BuildCommandLine(media, second, spec.options, spec.context, services);
+    prepared.priority = settings.options.mplayer_priority;
+    prepared.built = BuildCommandLine(media, second, settings.options, settings.context, services);
     if (prepared.built.error.empty()) {
       // Also a start that needs no answer waits for the questions: they never run beside
       // the playing player. Without an answer the command line the player understands is

@@ -35,7 +35,7 @@ struct PlayerSessionSetup {
 };
 
 // What a start needs besides the media.
-struct PlayerStartSpec {
+struct PlayerStartSettings {
   Options options;
   CommandLineContext context;
 };
@@ -58,7 +58,8 @@ class PlayerSession : private PlayerOutputSink {
   // of a start refused at once (a local file that is not there), else "": then exactly one of
   // OnStartFailed, OnStartCalledOff and OnPlayerStarted follows, and after a started player
   // its exit.
-  std::string Start(const std::string& media, const std::string& second, PlayerStartSpec spec);
+  std::string Start(const std::string& media, const std::string& second,
+                    PlayerStartSettings settings);
   // Stops the player, or calls the start under way off.
   void Stop();
 
