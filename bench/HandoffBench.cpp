@@ -27,8 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "Handoff.h"
-#include "HandoffChannel.h"
+#include "core/Handoff.h"
+#include "platform/HandoffChannel.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "BigPlaylist.h"
-#include "PlaylistFiles.h"
+#include "playlist/PlaylistFiles.h"
 
 namespace {
 

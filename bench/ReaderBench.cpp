@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ExecUnit.h"
-#include "Subprocess.h"
+#include "platform/Subprocess.h"
+#include "playback/ExecUnit.h"
 
 namespace {
 

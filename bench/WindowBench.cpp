@@ -31,11 +31,11 @@
 #include <vector>
 
 #include "BigPlaylist.h"
-#include "ExecUnit.h"
-#include "FileIo.h"
-#include "MainUnit.h"
-#include "PlaylistFiles.h"
-#include "ResultUnit.h"
+#include "app/MainUnit.h"
+#include "playback/ExecUnit.h"
+#include "playback/ui/ResultUnit.h"
+#include "playlist/PlaylistFiles.h"
+#include "util/FileIo.h"
 
 namespace {
 

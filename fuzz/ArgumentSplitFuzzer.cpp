@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ArgumentSplit.h"
 #include "FuzzSupport.h"
-#include "Utils.h"
+#include "playback/ArgumentSplit.h"
+#include "util/Utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = orv::fuzz::AsText(data, size);

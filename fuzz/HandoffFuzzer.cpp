@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "Handoff.h"
+#include "core/Handoff.h"
 
 namespace {
 

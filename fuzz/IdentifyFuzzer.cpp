@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "CommandLine.h"
 #include "FuzzSupport.h"
-#include "MediaProbe.h"
-#include "Text.h"
+#include "playback/CommandLine.h"
+#include "playback/MediaProbe.h"
+#include "util/Text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "IniFile.h"
-#include "Text.h"
+#include "core/IniFile.h"
+#include "util/Text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "IniFile.h"
-#include "Langunit.h"
+#include "core/IniFile.h"
+#include "localization/Langunit.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "PlaylistFiles.h"
+#include "playlist/PlaylistFiles.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "Utils.h"
-#include "VersionResource.h"
+#include "util/Utils.h"
+#include "util/VersionResource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = orv::fuzz::AsText(data, size);

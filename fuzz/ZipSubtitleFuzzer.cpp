@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "Unzipfile.h"
+#include "playback/Unzipfile.h"
 
 namespace fs = std::filesystem;
 

@@ -27,15 +27,15 @@
 #include <cstdio>
 #include <fstream>
 
-#include "AddExtensionUnit.h"
-#include "EQUnit.h"
-#include "FileAssocUnit.h"
-#include "Langunit.h"
-#include "MainUnit.h"
 #include "MediaFiles.h"
-#include "PlayerArguments.h"
-#include "ResultUnit.h"
-#include "SettingsUnit.h"
+#include "app/MainUnit.h"
+#include "localization/Langunit.h"
+#include "playback/PlayerArguments.h"
+#include "playback/ui/ResultUnit.h"
+#include "settings/ui/AddExtensionUnit.h"
+#include "settings/ui/EQUnit.h"
+#include "settings/ui/FileAssocUnit.h"
+#include "settings/ui/SettingsUnit.h"
 
 namespace {
 

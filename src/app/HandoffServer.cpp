@@ -1,4 +1,4 @@
-#include "HandoffServer.h"
+#include "app/HandoffServer.h"
 
 #ifdef _WIN32
 #include <QWinEventNotifier>

@@ -16,8 +16,8 @@
 #include <map>
 #include <memory>
 
-#include "Handoff.h"
-#include "HandoffChannel.h"
+#include "core/Handoff.h"
+#include "platform/HandoffChannel.h"
 
 class QTimer;
 #ifdef _WIN32

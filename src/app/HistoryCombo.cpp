@@ -1,10 +1,10 @@
-#include "HistoryCombo.h"
+#include "app/HistoryCombo.h"
 
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "Translation.h"
+#include "localization/ui/Translation.h"
 
 namespace orv {
 

@@ -1,11 +1,11 @@
-#include "KeyFileEditing.h"
+#include "app/KeyFileEditing.h"
 
 #include <QProcess>
 #include <QStringList>
 
-#include "Bytes.h"
-#include "Langunit.h"
-#include "Utils.h"
+#include "localization/Langunit.h"
+#include "util/Utils.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "KeyBindings.h"
+#include "settings/KeyBindings.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "MainUnit.h"
+#include "app/MainUnit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,17 +17,17 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "Caption.h"
-#include "FileDialogSpec.h"
-#include "HistoryCombo.h"
-#include "Langunit.h"
-#include "PlayerSession.h"
-#include "PlaylistModel.h"
-#include "ResultUnit.h"
-#include "ScreenSaver.h"
-#include "Text.h"
-#include "Translation.h"
-#include "Utils.h"
+#include "app/HistoryCombo.h"
+#include "localization/Caption.h"
+#include "localization/Langunit.h"
+#include "localization/ui/FileDialogSpec.h"
+#include "localization/ui/Translation.h"
+#include "platform/ScreenSaver.h"
+#include "playback/PlayerSession.h"
+#include "playback/ui/ResultUnit.h"
+#include "playlist/ui/PlaylistModel.h"
+#include "util/Text.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

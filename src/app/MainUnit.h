@@ -13,18 +13,18 @@
 #include <thread>
 #include <vector>
 
-#include "EQUnit.h"
-#include "IniFile.h"
-#include "MediaProbe.h"
-#include "MediaSelection.h"
-#include "Options.h"
-#include "PlaybackControl.h"
-#include "PlayerSessionSink.h"
-#include "Playlist.h"
-#include "PlaylistFiles.h"
-#include "SettingsFile.h"
-#include "SettingsUnit.h"
-#include "StartArguments.h"
+#include "core/IniFile.h"
+#include "core/Options.h"
+#include "core/SettingsFile.h"
+#include "core/StartArguments.h"
+#include "playback/MediaProbe.h"
+#include "playback/PlaybackControl.h"
+#include "playback/PlayerSessionSink.h"
+#include "playlist/MediaSelection.h"
+#include "playlist/Playlist.h"
+#include "playlist/PlaylistFiles.h"
+#include "settings/ui/EQUnit.h"
+#include "settings/ui/SettingsUnit.h"
 
 class QAction;
 class QCheckBox;

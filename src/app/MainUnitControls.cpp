@@ -12,10 +12,10 @@
 #include <QTabBar>
 #include <QTreeView>
 
-#include "FileDialogSpec.h"
-#include "HistoryCombo.h"
-#include "MainUnit.h"
-#include "PlaylistModel.h"
+#include "app/HistoryCombo.h"
+#include "app/MainUnit.h"
+#include "localization/ui/FileDialogSpec.h"
+#include "playlist/ui/PlaylistModel.h"
 
 namespace orv {
 namespace {

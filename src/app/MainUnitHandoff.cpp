@@ -1,10 +1,10 @@
-#include "MainUnitHandoff.h"
+#include "app/MainUnitHandoff.h"
 
 #include <QAction>
 
-#include "Bytes.h"
-#include "MainUnit.h"
-#include "PlaylistFiles.h"
+#include "app/MainUnit.h"
+#include "playlist/PlaylistFiles.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 

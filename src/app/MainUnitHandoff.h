@@ -1,8 +1,8 @@
 // The main window as the hand-off receiver sees it.
 #pragma once
 
-#include "Handoff.h"
-#include "Playlist.h"
+#include "core/Handoff.h"
+#include "playlist/Playlist.h"
 
 namespace orv {
 

@@ -12,13 +12,13 @@
 
 #include <filesystem>
 
-#include "Bytes.h"
-#include "Desktop.h"
-#include "FileDialogSpec.h"
-#include "HistoryCombo.h"
-#include "Langunit.h"
-#include "MainUnit.h"
-#include "Utils.h"
+#include "app/HistoryCombo.h"
+#include "app/MainUnit.h"
+#include "localization/Langunit.h"
+#include "localization/ui/FileDialogSpec.h"
+#include "platform/Desktop.h"
+#include "util/Utils.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 namespace {

@@ -9,13 +9,13 @@
 #include <QTabBar>
 #include <QTreeView>
 
-#include "CountdownUnit.h"
-#include "HistoryCombo.h"
-#include "MainUnit.h"
-#include "PlayerSession.h"
-#include "PowerOff.h"
-#include "ResultUnit.h"
-#include "Translation.h"
+#include "app/HistoryCombo.h"
+#include "app/MainUnit.h"
+#include "localization/ui/Translation.h"
+#include "platform/PowerOff.h"
+#include "playback/PlayerSession.h"
+#include "playback/ui/CountdownUnit.h"
+#include "playback/ui/ResultUnit.h"
 
 namespace orv {
 bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second) {

@@ -9,11 +9,11 @@
 
 #include <unistd.h>
 
-#include "FileDialogSpec.h"
-#include "HistoryCombo.h"
-#include "MainUnit.h"
-#include "PlaylistModel.h"
-#include "Translation.h"
+#include "app/HistoryCombo.h"
+#include "app/MainUnit.h"
+#include "localization/ui/FileDialogSpec.h"
+#include "localization/ui/Translation.h"
+#include "playlist/ui/PlaylistModel.h"
 
 namespace orv {
 

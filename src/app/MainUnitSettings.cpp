@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "CountdownUnit.h"
-#include "Desktop.h"
-#include "FileAssocUnit.h"
-#include "Langunit.h"
-#include "MainUnit.h"
-#include "ResultUnit.h"
+#include "app/MainUnit.h"
+#include "localization/Langunit.h"
+#include "platform/Desktop.h"
+#include "playback/ui/CountdownUnit.h"
+#include "playback/ui/ResultUnit.h"
+#include "settings/ui/FileAssocUnit.h"
 
 namespace orv {
 

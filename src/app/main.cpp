@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "FileIo.h"
-#include "Files.h"
-#include "Handoff.h"
-#include "HandoffChannel.h"
-#include "Launcher.h"
-#include "ProgramFolder.h"
+#include "app/Launcher.h"
+#include "core/Handoff.h"
+#include "platform/Files.h"
+#include "platform/HandoffChannel.h"
+#include "platform/ProgramFolder.h"
+#include "util/FileIo.h"
 #ifdef _WIN32
-#include "WideText.h"
+#include "util/WideText.h"
 #endif
 
 namespace {

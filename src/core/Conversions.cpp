@@ -1,9 +1,9 @@
-#include "Conversions.h"
+#include "core/Conversions.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -1,8 +1,8 @@
-#include "Handoff.h"
+#include "core/Handoff.h"
 
 #include <algorithm>
 
-#include "Utils.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "PathRules.h"
-#include "StartArguments.h"
+#include "core/StartArguments.h"
+#include "util/PathRules.h"
 
 namespace orv {
 

@@ -1,11 +1,11 @@
-#include "IniFile.h"
+#include "core/IniFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "FileIo.h"
-#include "Text.h"
+#include "util/FileIo.h"
+#include "util/Text.h"
 
 namespace orv {
 

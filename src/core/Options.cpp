@@ -1,9 +1,9 @@
-#include "Options.h"
+#include "core/Options.h"
 
 #include <algorithm>
 #include <cfloat>
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "Conversions.h"
+#include "core/Conversions.h"
 
 namespace orv {
 

@@ -1,10 +1,10 @@
-#include "ProfileFile.h"
+#include "core/ProfileFile.h"
 
 #include <optional>
 
-#include "FileIo.h"
-#include "IniFile.h"
-#include "Text.h"
+#include "core/IniFile.h"
+#include "util/FileIo.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -1,10 +1,10 @@
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <algorithm>
 
-#include "FileIo.h"
-#include "ProfileFile.h"
-#include "Text.h"
+#include "core/ProfileFile.h"
+#include "util/FileIo.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "IniFile.h"
-#include "Options.h"
-#include "PathRules.h"
-#include "System.h"
+#include "core/IniFile.h"
+#include "core/Options.h"
+#include "util/PathRules.h"
+#include "util/System.h"
 
 namespace orv {
 

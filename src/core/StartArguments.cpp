@@ -1,9 +1,9 @@
-#include "StartArguments.h"
+#include "core/StartArguments.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -1,10 +1,10 @@
-#include "Caption.h"
+#include "localization/Caption.h"
 
 #include <array>
 #include <vector>
 
-#include "Text.h"
-#include "Utils.h"
+#include "util/Text.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -1,11 +1,11 @@
-#include "Langunit.h"
+#include "localization/Langunit.h"
 
 #include <algorithm>
 
-#include "FileIo.h"
-#include "PathRules.h"
-#include "Text.h"
-#include "Utils.h"
+#include "util/FileIo.h"
+#include "util/PathRules.h"
+#include "util/Text.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "IniFile.h"
+#include "core/IniFile.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "RunAndCapture.h"
+#include "platform/RunAndCapture.h"
 
 #include <algorithm>
 #include <memory>

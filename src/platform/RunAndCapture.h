@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <string>
 
-#include "Subprocess.h"
+#include "platform/Subprocess.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
-#include "ArgumentSplit.h"
+#include "playback/ArgumentSplit.h"
 
-#include "Utils.h"
+#include "util/Utils.h"
 
 namespace orv {
 

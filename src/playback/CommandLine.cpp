@@ -1,12 +1,12 @@
-#include "CommandLine.h"
+#include "playback/CommandLine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "Text.h"
-#include "Utils.h"
+#include "util/Text.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Options.h"
-#include "PathRules.h"
+#include "core/Options.h"
+#include "util/PathRules.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "ExecUnit.h"
+#include "playback/ExecUnit.h"
 
 #include <chrono>
 #include <optional>

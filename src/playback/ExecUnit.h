@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "Subprocess.h"
-#include "TerminalLine.h"
+#include "platform/Subprocess.h"
+#include "playback/TerminalLine.h"
 
 namespace orv {
 

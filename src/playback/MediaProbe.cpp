@@ -1,11 +1,11 @@
-#include "MediaProbe.h"
+#include "playback/MediaProbe.h"
 
 #include <algorithm>
 
-#include "ArgumentSplit.h"
-#include "Subprocess.h"
-#include "Text.h"
-#include "Utils.h"
+#include "platform/Subprocess.h"
+#include "playback/ArgumentSplit.h"
+#include "util/Text.h"
+#include "util/Utils.h"
 
 namespace orv {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "CommandLine.h"
-#include "RunAndCapture.h"
-#include "Subprocess.h"
+#include "platform/RunAndCapture.h"
+#include "platform/Subprocess.h"
+#include "playback/CommandLine.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
-#include "PlaybackControl.h"
+#include "playback/PlaybackControl.h"
 
-#include "ExecUnit.h"
-#include "Utils.h"
+#include "playback/ExecUnit.h"
+#include "util/Utils.h"
 
 namespace orv {
 

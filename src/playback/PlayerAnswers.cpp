@@ -1,9 +1,9 @@
-#include "PlayerAnswers.h"
+#include "playback/PlayerAnswers.h"
 
 #include <charconv>
 #include <vector>
 
-#include "IniFile.h"
+#include "core/IniFile.h"
 
 namespace orv {
 namespace {

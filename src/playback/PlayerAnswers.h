@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "FileIo.h"
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
+#include "util/FileIo.h"
 
 namespace orv {
 

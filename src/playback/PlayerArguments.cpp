@@ -1,15 +1,15 @@
-#include "PlayerArguments.h"
+#include "playback/PlayerArguments.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
-#include "ArgumentSplit.h"
-#include "FileIo.h"
-#include "MediaProbe.h"
-#include "Subprocess.h"
-#include "Text.h"
-#include "Utils.h"
+#include "platform/Subprocess.h"
+#include "playback/ArgumentSplit.h"
+#include "playback/MediaProbe.h"
+#include "util/FileIo.h"
+#include "util/Text.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

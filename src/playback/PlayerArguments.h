@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "MediaProbe.h"
-#include "PlayerAnswers.h"
+#include "playback/MediaProbe.h"
+#include "playback/PlayerAnswers.h"
 
 namespace orv {
 

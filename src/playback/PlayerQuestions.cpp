@@ -1,6 +1,6 @@
-#include "PlayerQuestions.h"
+#include "playback/PlayerQuestions.h"
 
-#include "PlayerArguments.h"
+#include "playback/PlayerArguments.h"
 
 namespace orv {
 

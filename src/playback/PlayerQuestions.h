@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "MediaProbe.h"
-#include "PlayerAnswers.h"
+#include "playback/MediaProbe.h"
+#include "playback/PlayerAnswers.h"
 
 namespace orv {
 

@@ -1,12 +1,12 @@
-#include "PlayerSession.h"
+#include "playback/PlayerSession.h"
 
 #include <cerrno>
 
-#include "Files.h"
-#include "Langunit.h"
-#include "MediaProbe.h"
-#include "PlayerArguments.h"
-#include "Utils.h"
+#include "localization/Langunit.h"
+#include "platform/Files.h"
+#include "playback/MediaProbe.h"
+#include "playback/PlayerArguments.h"
+#include "util/Utils.h"
 
 namespace orv {
 

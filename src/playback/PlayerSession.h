@@ -12,14 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "CommandLine.h"
-#include "ExecUnit.h"
-#include "FileIo.h"
-#include "PlayerAnswers.h"
-#include "PlayerArguments.h"
-#include "PlayerQuestions.h"
-#include "PlayerSessionSink.h"
-#include "Unzipfile.h"
+#include "playback/CommandLine.h"
+#include "playback/ExecUnit.h"
+#include "playback/PlayerAnswers.h"
+#include "playback/PlayerArguments.h"
+#include "playback/PlayerQuestions.h"
+#include "playback/PlayerSessionSink.h"
+#include "playback/Unzipfile.h"
+#include "util/FileIo.h"
 
 namespace orv {
 

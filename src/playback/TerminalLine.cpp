@@ -1,4 +1,4 @@
-#include "TerminalLine.h"
+#include "playback/TerminalLine.h"
 
 namespace orv {
 namespace {

@@ -1,12 +1,12 @@
-#include "Unzipfile.h"
+#include "playback/Unzipfile.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "ArchiveFiles.h"
-#include "FileIo.h"
-#include "PathRules.h"
-#include "Text.h"
+#include "playback/ArchiveFiles.h"
+#include "util/FileIo.h"
+#include "util/PathRules.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "PathRules.h"
+#include "playback/CommandLine.h"
+#include "util/PathRules.h"
 
 namespace orv {
 

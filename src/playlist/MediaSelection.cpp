@@ -1,10 +1,10 @@
-#include "MediaSelection.h"
+#include "playlist/MediaSelection.h"
 
-#include "Langunit.h"
-#include "Playlist.h"
-#include "PlaylistFiles.h"
-#include "Text.h"
-#include "Utils.h"
+#include "localization/Langunit.h"
+#include "playlist/Playlist.h"
+#include "playlist/PlaylistFiles.h"
+#include "util/Text.h"
+#include "util/Utils.h"
 
 namespace orv {
 

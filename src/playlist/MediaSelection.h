@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "PathRules.h"
-#include "Playlist.h"
+#include "playlist/Playlist.h"
+#include "util/PathRules.h"
 
 namespace orv {
 

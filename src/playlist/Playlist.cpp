@@ -1,10 +1,10 @@
-#include "Playlist.h"
+#include "playlist/Playlist.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "Langunit.h"
-#include "Utils.h"
+#include "localization/Langunit.h"
+#include "util/Utils.h"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PathRules.h"
+#include "util/PathRules.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "PlaylistFiles.h"
+#include "playlist/PlaylistFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,11 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FileIo.h"
-#include "IniFile.h"
-#include "Langunit.h"
-#include "Text.h"
-#include "Utils.h"
+#include "core/IniFile.h"
+#include "localization/Langunit.h"
+#include "util/FileIo.h"
+#include "util/Text.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

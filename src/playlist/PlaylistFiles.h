@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "Playlist.h"
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
+#include "playlist/Playlist.h"
 
 namespace orv {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "FileAssociations.h"
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
+#include "settings/FileAssociations.h"
 
 namespace orv {
 

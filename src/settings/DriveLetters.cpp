@@ -1,8 +1,8 @@
-#include "DvdDrives.h"
+#include "settings/DvdDrives.h"
 
 #include <algorithm>
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace orv {
 

@@ -1,11 +1,11 @@
-#include "EqualizerPresets.h"
+#include "settings/EqualizerPresets.h"
 
 #include <optional>
 
-#include "FileIo.h"
-#include "Langunit.h"
-#include "Text.h"
-#include "Utils.h"
+#include "localization/Langunit.h"
+#include "util/FileIo.h"
+#include "util/Text.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "IniFile.h"
-#include "SettingsFile.h"
+#include "core/IniFile.h"
+#include "core/SettingsFile.h"
 
 namespace orv {
 

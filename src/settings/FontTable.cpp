@@ -1,8 +1,8 @@
-#include "FontTable.h"
+#include "settings/FontTable.h"
 
 #include <algorithm>
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -1,15 +1,15 @@
-#include "KeyBindings.h"
+#include "settings/KeyBindings.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string_view>
 
-#include "EqualizerPresets.h"
-#include "FileIo.h"
-#include "Langunit.h"
-#include "PathRules.h"
-#include "Utils.h"
+#include "localization/Langunit.h"
+#include "settings/EqualizerPresets.h"
+#include "util/FileIo.h"
+#include "util/PathRules.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FileIo.h"
+#include "util/FileIo.h"
 
 namespace orv {
 

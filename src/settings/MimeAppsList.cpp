@@ -1,4 +1,4 @@
-#include "MimeAppsList.h"
+#include "settings/MimeAppsList.h"
 
 #include <algorithm>
 #include <utility>

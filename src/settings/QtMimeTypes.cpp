@@ -3,9 +3,9 @@
 #include <QMimeType>
 #include <QString>
 
-#include "DesktopFileAssociations.h"
-#include "MediaTypes.h"
-#include "Text.h"
+#include "settings/DesktopFileAssociations.h"
+#include "settings/MediaTypes.h"
+#include "util/Text.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
-#include "Registry.h"
+#include "settings/Registry.h"
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace orv {
 

@@ -1,10 +1,10 @@
-#include "Shellunit.h"
+#include "settings/Shellunit.h"
 
 #include <utility>
 
-#include "PathRules.h"
-#include "Text.h"
-#include "Utils.h"
+#include "util/PathRules.h"
+#include "util/Text.h"
+#include "util/Utils.h"
 
 namespace orv {
 

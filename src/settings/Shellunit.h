@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "FileAssociations.h"
-#include "Registry.h"
+#include "settings/FileAssociations.h"
+#include "settings/Registry.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
-#include "FileIo.h"
+#include "util/FileIo.h"
 
-#include "TemporaryNames.h"
-#include "Utils.h"
+#include "util/TemporaryNames.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "System.h"
+#include "util/System.h"
 
 namespace orv {
 

@@ -1,8 +1,8 @@
-#include "PathRules.h"
+#include "util/PathRules.h"
 
 #include <vector>
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -1,7 +1,7 @@
-#include "Utils.h"
+#include "util/Utils.h"
 
-#include "Text.h"
-#include "VersionResource.h"
+#include "util/Text.h"
+#include "util/VersionResource.h"
 
 namespace orv {
 

@@ -1,12 +1,12 @@
-#include "VersionResource.h"
+#include "util/VersionResource.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
 
-#include "FileIo.h"
-#include "Text.h"
+#include "util/FileIo.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

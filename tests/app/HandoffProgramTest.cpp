@@ -16,13 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcesses.h"
-#include "Handoff.h"
-#include "HandoffChannel.h"
-#include "IniFile.h"
 #include "ProgramCopy.h"
 #include "RunningCopy.h"
-#include "Subprocess.h"
 #include "TempFolder.h"
+#include "core/Handoff.h"
+#include "core/IniFile.h"
+#include "platform/HandoffChannel.h"
+#include "platform/Subprocess.h"
 
 namespace orv {
 namespace {

@@ -15,12 +15,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "IniFile.h"
 #include "PrivateHome.h"
 #include "ProgramCopy.h"
 #include "RunningCopy.h"
-#include "Subprocess.h"
 #include "TempFolder.h"
+#include "core/IniFile.h"
+#include "platform/Subprocess.h"
 
 namespace orv {
 namespace {

@@ -22,8 +22,8 @@
 #include "PrivateHome.h"
 #include "ProgramCopy.h"
 #include "RunningCopy.h"
-#include "Subprocess.h"
 #include "TempFolder.h"
+#include "platform/Subprocess.h"
 
 namespace orv {
 namespace {

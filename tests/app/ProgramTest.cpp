@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcesses.h"
-#include "IniFile.h"
 #include "PrivateHome.h"
 #include "ProgramCopy.h"
-#include "Subprocess.h"
 #include "TempFolder.h"
+#include "core/IniFile.h"
+#include "platform/Subprocess.h"
 
 namespace orv {
 namespace {

@@ -17,13 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcesses.h"
-#include "IniFile.h"
 #include "PrivateHome.h"
 #include "ProgramCopy.h"
 #include "RunningCopy.h"
-#include "Subprocess.h"
 #include "SubprocessOutput.h"
 #include "TempFolder.h"
+#include "core/IniFile.h"
+#include "platform/Subprocess.h"
 
 namespace orv {
 namespace {

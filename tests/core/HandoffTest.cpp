@@ -1,4 +1,4 @@
-#include "Handoff.h"
+#include "core/Handoff.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,8 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "System.h"
-#include "Utils.h"
+#include "util/System.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

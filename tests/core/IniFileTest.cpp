@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "core/IniFile.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "ChildRun.h"
-#include "FileIo.h"
 #include "HeldFile.h"
 #include "TempFolder.h"
+#include "util/FileIo.h"
 
 namespace orv {
 namespace {

@@ -1,11 +1,11 @@
-#include "Options.h"
+#include "core/Options.h"
 
 #include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -1,10 +1,10 @@
-#include "ProfileFile.h"
+#include "core/ProfileFile.h"
 
 #include <gtest/gtest.h>
 
-#include "IniFile.h"
 #include "TempFolder.h"
-#include "Text.h"
+#include "core/IniFile.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

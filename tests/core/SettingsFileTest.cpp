@@ -1,4 +1,4 @@
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "ChildRun.h"
-#include "FileIo.h"
 #include "HeldFile.h"
 #include "TempFolder.h"
+#include "util/FileIo.h"
 
 namespace orv {
 namespace {

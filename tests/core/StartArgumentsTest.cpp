@@ -1,4 +1,4 @@
-#include "StartArguments.h"
+#include "core/StartArguments.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include "EnvironmentVariable.h"
 #include "MainWindowFixture.h"
 #include "MediaFiles.h"
-#include "PlayerArguments.h"
 #include "PrivateHome.h"
-#include "ResultUnit.h"
+#include "playback/PlayerArguments.h"
+#include "playback/ui/ResultUnit.h"
 
 namespace orv {
 namespace {

@@ -17,15 +17,15 @@
 
 #include <gmock/gmock.h>
 
-#include "Conversions.h"
-#include "EQUnit.h"
-#include "HistoryCombo.h"
 #include "MainWindowFixture.h"
-#include "PlayerArguments.h"
 #include "PrivateHome.h"
-#include "ResultUnit.h"
-#include "SettingsUnit.h"
 #include "Tones.h"
+#include "app/HistoryCombo.h"
+#include "core/Conversions.h"
+#include "playback/PlayerArguments.h"
+#include "playback/ui/ResultUnit.h"
+#include "settings/ui/EQUnit.h"
+#include "settings/ui/SettingsUnit.h"
 
 namespace orv {
 namespace {

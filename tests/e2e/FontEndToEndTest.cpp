@@ -12,15 +12,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "CommandLine.h"
-#include "FileIo.h"
-#include "Fontsel.h"
 #include "MediaFiles.h"
-#include "PlayerArguments.h"
 #include "PrivateHome.h"
-#include "Subprocess.h"
 #include "SubprocessOutput.h"
 #include "TempFolder.h"
+#include "platform/Subprocess.h"
+#include "playback/CommandLine.h"
+#include "playback/PlayerArguments.h"
+#include "settings/Fontsel.h"
+#include "util/FileIo.h"
 
 namespace orv {
 namespace {
@@ -78,7 +78,8 @@ class FontEndToEndTest : public ::testing::Test {
   std::string Play(const std::string& player, const std::string& text,
                    std::initializer_list<const char*> extra, int* exit_code) {
     std::vector<std::string> arguments =
-        ArgumentsForPlayer(text, PlayerKnowsAop(player, temp_.Path(), {testing::kPatient, {}}).value())
+        ArgumentsForPlayer(text,
+                           PlayerKnowsAop(player, temp_.Path(), {testing::kPatient, {}}).value())
             .arguments;
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return Run(player, arguments, exit_code);

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
-#include "SettingsUnit.h"
+#include "settings/ui/SettingsUnit.h"
 
 namespace orv {
 namespace {

@@ -19,21 +19,21 @@
 
 #include <gtest/gtest.h>
 
-#include "CommandLine.h"
-#include "ExecUnit.h"
-#include "FileIo.h"
-#include "Files.h"
-#include "Fontsel.h"
 #include "MediaFiles.h"
-#include "MediaProbe.h"
-#include "PlayerArguments.h"
 #include "PrivateHome.h"
-#include "Subprocess.h"
 #include "SubprocessOutput.h"
 #include "TempFolder.h"
-#include "Unzipfile.h"
 #include "WorkedOptions.h"
 #include "ZipFiles.h"
+#include "platform/Files.h"
+#include "platform/Subprocess.h"
+#include "playback/CommandLine.h"
+#include "playback/ExecUnit.h"
+#include "playback/MediaProbe.h"
+#include "playback/PlayerArguments.h"
+#include "playback/Unzipfile.h"
+#include "settings/Fontsel.h"
+#include "util/FileIo.h"
 
 namespace orv {
 namespace {

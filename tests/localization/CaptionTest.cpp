@@ -1,4 +1,4 @@
-#include "Caption.h"
+#include "localization/Caption.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Langunit.h"
+#include "localization/Langunit.h"
 
 #ifdef _WIN32
 #include <windows.h>

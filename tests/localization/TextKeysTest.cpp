@@ -9,10 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "IniFile.h"
-#include "Langunit.h"
 #include "TempFolder.h"
 #include "TextKeyScan.h"
+#include "core/IniFile.h"
+#include "localization/Langunit.h"
 
 namespace orv {
 namespace {

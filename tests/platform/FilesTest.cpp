@@ -1,11 +1,11 @@
-#include "Files.h"
+#include "platform/Files.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
 #include <aclapi.h>
 
-#include "Win32Security.h"
+#include "platform/win32/Win32Security.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "HandoffChannel.h"
+#include "platform/HandoffChannel.h"
 
 #ifdef _WIN32
 #include <windows.h>

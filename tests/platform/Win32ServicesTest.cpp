@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Win32PowerOff.h"
-#include "Win32ScreenSaver.h"
+#include "platform/win32/Win32PowerOff.h"
+#include "platform/win32/Win32ScreenSaver.h"
 
 namespace orv {
 namespace {

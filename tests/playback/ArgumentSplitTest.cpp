@@ -1,4 +1,4 @@
-#include "ArgumentSplit.h"
+#include "playback/ArgumentSplit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

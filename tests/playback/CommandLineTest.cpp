@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "playback/CommandLine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,11 +6,11 @@
 #include <climits>
 #include <random>
 
-#include "ArgumentSplit.h"
-#include "MediaProbe.h"
-#include "PathRules.h"
-#include "Text.h"
 #include "WorkedOptions.h"
+#include "playback/ArgumentSplit.h"
+#include "playback/MediaProbe.h"
+#include "util/PathRules.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

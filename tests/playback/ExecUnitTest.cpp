@@ -1,4 +1,4 @@
-#include "ExecUnit.h"
+#include "playback/ExecUnit.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,16 +19,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ArgumentSplit.h"
 #include "ChildProcesses.h"
-#include "CommandLine.h"
 #include "EnvironmentVariable.h"
 #include "MediaFiles.h"
-#include "PlayerArguments.h"
 #include "PrivateHome.h"
-#include "Subprocess.h"
 #include "TempFolder.h"
-#include "Utils.h"
+#include "platform/Subprocess.h"
+#include "playback/ArgumentSplit.h"
+#include "playback/CommandLine.h"
+#include "playback/PlayerArguments.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

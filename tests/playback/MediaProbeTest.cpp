@@ -1,4 +1,4 @@
-#include "MediaProbe.h"
+#include "playback/MediaProbe.h"
 
 #include <chrono>
 #include <thread>
@@ -9,9 +9,9 @@
 #include "ChildProcesses.h"
 #include "EnvironmentVariable.h"
 #include "MediaFiles.h"
-#include "PlayerArguments.h"
 #include "PrivateHome.h"
 #include "TempFolder.h"
+#include "playback/PlayerArguments.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "OutputTail.h"
+#include "playback/OutputTail.h"
 
 #include <string>
 #include <vector>

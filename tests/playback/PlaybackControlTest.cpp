@@ -1,4 +1,4 @@
-#include "PlaybackControl.h"
+#include "playback/PlaybackControl.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

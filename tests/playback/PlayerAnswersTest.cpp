@@ -1,4 +1,4 @@
-#include "PlayerAnswers.h"
+#include "playback/PlayerAnswers.h"
 
 #include <sys/stat.h>
 
@@ -9,11 +9,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ArgumentSplit.h"
 #include "EnvironmentVariable.h"
-#include "PlayerArguments.h"
-#include "PlayerQuestions.h"
 #include "TempFolder.h"
+#include "playback/ArgumentSplit.h"
+#include "playback/PlayerArguments.h"
+#include "playback/PlayerQuestions.h"
 
 namespace orv {
 namespace {

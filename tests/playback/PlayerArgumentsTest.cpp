@@ -1,4 +1,4 @@
-#include "PlayerArguments.h"
+#include "playback/PlayerArguments.h"
 
 #include <sys/stat.h>
 
@@ -12,13 +12,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ArgumentSplit.h"
 #include "ChildProcesses.h"
 #include "EnvironmentVariable.h"
-#include "PlayerQuestions.h"
 #include "PrivateHome.h"
-#include "Subprocess.h"
 #include "TempFolder.h"
+#include "platform/Subprocess.h"
+#include "playback/ArgumentSplit.h"
+#include "playback/PlayerQuestions.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "Unzipfile.h"
+#include "playback/Unzipfile.h"
 
 #ifdef _WIN32
 #include <windows.h>

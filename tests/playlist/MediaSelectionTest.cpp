@@ -1,11 +1,11 @@
-#include "MediaSelection.h"
+#include "playlist/MediaSelection.h"
 
 #include <set>
 
 #include <gmock/gmock.h>
 
-#include "Langunit.h"
 #include "TempFolder.h"
+#include "localization/Langunit.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "PlaylistFiles.h"
+#include "playlist/PlaylistFiles.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "ChildRun.h"
-#include "FileIo.h"
 #include "HeldFile.h"
-#include "IniFile.h"
 #include "TempFolder.h"
+#include "core/IniFile.h"
+#include "util/FileIo.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "DesktopFileAssociations.h"
+#include "settings/DesktopFileAssociations.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,11 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "ChildRun.h"
-#include "FileIo.h"
-#include "MediaTypes.h"
-#include "MimeAppsList.h"
-#include "PlaylistFiles.h"
 #include "TempFolder.h"
+#include "playlist/PlaylistFiles.h"
+#include "settings/MediaTypes.h"
+#include "settings/MimeAppsList.h"
+#include "util/FileIo.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "DvdDrives.h"
+#include "settings/DvdDrives.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "EnableRules.h"
+#include "settings/EnableRules.h"
 
 #include <map>
 #include <set>

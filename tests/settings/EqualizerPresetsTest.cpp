@@ -1,4 +1,4 @@
-#include "EqualizerPresets.h"
+#include "settings/EqualizerPresets.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "HeldFile.h"
 #include "TempFolder.h"
-#include "Utils.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

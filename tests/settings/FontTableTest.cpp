@@ -1,4 +1,4 @@
-#include "FontTable.h"
+#include "settings/FontTable.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

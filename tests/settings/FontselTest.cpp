@@ -1,4 +1,4 @@
-#include "Fontsel.h"
+#include "settings/Fontsel.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "KeyBindings.h"
+#include "settings/KeyBindings.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "ChildRun.h"
-#include "FileIo.h"
 #include "HeldFile.h"
-#include "Langunit.h"
 #include "TempFolder.h"
-#include "Utils.h"
+#include "localization/Langunit.h"
+#include "util/FileIo.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

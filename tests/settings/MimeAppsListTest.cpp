@@ -1,4 +1,4 @@
-#include "MimeAppsList.h"
+#include "settings/MimeAppsList.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Shellunit.h"
+#include "settings/Shellunit.h"
 
 #include <cerrno>
 #include <string>
@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Registry.h"
+#include "settings/Registry.h"
 
 namespace orv {
 namespace {

@@ -1,12 +1,12 @@
 // The file-type rules on the system's own registry, under a scratch key of the current user
 // that the test removes again.
-#include "WindowsRegistry.h"
+#include "settings/win32/WindowsRegistry.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "Shellunit.h"
+#include "settings/Shellunit.h"
 
 namespace orv {
 namespace {

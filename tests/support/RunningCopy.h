@@ -22,8 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Handoff.h"
-#include "HandoffChannel.h"
+#include "core/Handoff.h"
+#include "platform/HandoffChannel.h"
 
 namespace orv::testing {
 

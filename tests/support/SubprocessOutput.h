@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "FileIo.h"
-#include "Subprocess.h"
+#include "platform/Subprocess.h"
+#include "util/FileIo.h"
 
 namespace orv::testing {
 

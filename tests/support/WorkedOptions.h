@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "Options.h"
+#include "core/Options.h"
 
 namespace orv::testing {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Translation.h"
+#include "localization/ui/Translation.h"
 
 namespace orv {
 namespace {

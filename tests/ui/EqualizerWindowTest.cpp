@@ -13,11 +13,11 @@
 
 #include <gmock/gmock.h>
 
-#include "EQUnit.h"
-#include "IniFile.h"
 #include "MainWindowFixture.h"
-#include "SettingsUnit.h"
 #include "ShippedLanguages.h"
+#include "core/IniFile.h"
+#include "settings/ui/EQUnit.h"
+#include "settings/ui/SettingsUnit.h"
 
 namespace orv {
 namespace {

@@ -15,15 +15,15 @@
 
 #include <gmock/gmock.h>
 
-#include "AddExtensionUnit.h"
-#include "DesktopFileAssociations.h"
-#include "FileAssocUnit.h"
-#include "IniFile.h"
-#include "Langunit.h"
 #include "MainWindowFixture.h"
 #include "ShippedLanguages.h"
 #include "TempFolder.h"
-#include "Utils.h"
+#include "core/IniFile.h"
+#include "localization/Langunit.h"
+#include "settings/DesktopFileAssociations.h"
+#include "settings/ui/AddExtensionUnit.h"
+#include "settings/ui/FileAssocUnit.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -12,12 +12,12 @@
 
 #include <gmock/gmock.h>
 
-#include "HandoffChannel.h"
-#include "HandoffServer.h"
-#include "HistoryCombo.h"
-#include "IniFile.h"
-#include "MainUnitHandoff.h"
 #include "MainWindowFixture.h"
+#include "app/HandoffServer.h"
+#include "app/HistoryCombo.h"
+#include "app/MainUnitHandoff.h"
+#include "core/IniFile.h"
+#include "platform/HandoffChannel.h"
 
 namespace orv {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "KeyFileEditing.h"
 #include "TempFolder.h"
+#include "app/KeyFileEditing.h"
 
 namespace orv {
 namespace {

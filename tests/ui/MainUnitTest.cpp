@@ -16,11 +16,11 @@
 
 #include <gmock/gmock.h>
 
-#include "HistoryCombo.h"
-#include "IniFile.h"
 #include "MainWindowFixture.h"
-#include "ResultUnit.h"
 #include "ShippedLanguages.h"
+#include "app/HistoryCombo.h"
+#include "core/IniFile.h"
+#include "playback/ui/ResultUnit.h"
 
 namespace orv {
 namespace {

@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Desktop.h"
-#include "Langunit.h"
-#include "MainUnit.h"
-#include "PowerOff.h"
-#include "ScreenSaver.h"
 #include "TempFolder.h"
+#include "app/MainUnit.h"
+#include "localization/Langunit.h"
+#include "platform/Desktop.h"
+#include "platform/PowerOff.h"
+#include "platform/ScreenSaver.h"
 
 namespace orv::testing {
 

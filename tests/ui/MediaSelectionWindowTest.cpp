@@ -12,11 +12,11 @@
 
 #include <gmock/gmock.h>
 
-#include "Bytes.h"
-#include "Desktop.h"
-#include "FileDialogSpec.h"
-#include "HistoryCombo.h"
 #include "MainWindowFixture.h"
+#include "app/HistoryCombo.h"
+#include "localization/ui/FileDialogSpec.h"
+#include "platform/Desktop.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 namespace {

@@ -15,8 +15,8 @@
 #include <gmock/gmock.h>
 
 #include "MainWindowFixture.h"
-#include "ResultUnit.h"
 #include "RunningCopy.h"
+#include "playback/ui/ResultUnit.h"
 
 namespace orv {
 namespace {

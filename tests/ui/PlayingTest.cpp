@@ -18,13 +18,13 @@
 #include <gmock/gmock.h>
 
 #include "ChildProcesses.h"
-#include "CountdownUnit.h"
 #include "MainWindowFixture.h"
-#include "OutputTail.h"
-#include "PowerOff.h"
-#include "ResultUnit.h"
 #include "ShippedLanguages.h"
-#include "Translation.h"
+#include "localization/ui/Translation.h"
+#include "platform/PowerOff.h"
+#include "playback/OutputTail.h"
+#include "playback/ui/CountdownUnit.h"
+#include "playback/ui/ResultUnit.h"
 
 namespace orv {
 namespace {

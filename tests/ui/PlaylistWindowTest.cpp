@@ -15,13 +15,13 @@
 
 #include <gmock/gmock.h>
 
-#include "FileDialogSpec.h"
-#include "HistoryCombo.h"
-#include "IniFile.h"
-#include "MainUnitHandoff.h"
 #include "MainWindowFixture.h"
-#include "PlaylistFiles.h"
-#include "Translation.h"
+#include "app/HistoryCombo.h"
+#include "app/MainUnitHandoff.h"
+#include "core/IniFile.h"
+#include "localization/ui/FileDialogSpec.h"
+#include "localization/ui/Translation.h"
+#include "playlist/PlaylistFiles.h"
 
 namespace orv {
 namespace {

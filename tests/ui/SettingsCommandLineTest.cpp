@@ -14,11 +14,11 @@
 
 #include <gmock/gmock.h>
 
-#include "Bytes.h"
-#include "HistoryCombo.h"
 #include "MainWindowFixture.h"
-#include "ResultUnit.h"
-#include "SettingsUnit.h"
+#include "app/HistoryCombo.h"
+#include "playback/ui/ResultUnit.h"
+#include "settings/ui/SettingsUnit.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 namespace {

@@ -17,14 +17,14 @@
 
 #include <gmock/gmock.h>
 
-#include "CountdownUnit.h"
-#include "EnableRules.h"
-#include "FileDialogSpec.h"
-#include "IniFile.h"
 #include "MainWindowFixture.h"
-#include "ResultUnit.h"
-#include "SettingsUnit.h"
 #include "ShippedLanguages.h"
+#include "core/IniFile.h"
+#include "localization/ui/FileDialogSpec.h"
+#include "playback/ui/CountdownUnit.h"
+#include "playback/ui/ResultUnit.h"
+#include "settings/EnableRules.h"
+#include "settings/ui/SettingsUnit.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "Translation.h"
+#include "localization/ui/Translation.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,8 +11,8 @@
 #include <QTabBar>
 #include <QTreeView>
 
-#include "FileDialogSpec.h"
 #include "MainWindowFixture.h"
+#include "localization/ui/FileDialogSpec.h"
 
 namespace orv {
 namespace {

@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Bytes.h"
-#include "HistoryCombo.h"
-#include "MainUnit.h"
 #include "MainWindowFixture.h"
-#include "OutputTail.h"
-#include "ResultUnit.h"
 #include "ShippedLanguages.h"
+#include "app/HistoryCombo.h"
+#include "app/MainUnit.h"
+#include "playback/OutputTail.h"
+#include "playback/ui/ResultUnit.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 namespace {

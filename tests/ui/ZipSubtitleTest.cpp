@@ -12,11 +12,11 @@
 
 #include <gmock/gmock.h>
 
-#include "HistoryCombo.h"
 #include "MainWindowFixture.h"
-#include "ResultUnit.h"
-#include "Unzipfile.h"
 #include "ZipFiles.h"
+#include "app/HistoryCombo.h"
+#include "playback/Unzipfile.h"
+#include "playback/ui/ResultUnit.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "FileIo.h"
+#include "util/FileIo.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -21,7 +21,7 @@
 #include "ChildRun.h"
 #include "HeldFile.h"
 #include "TempFolder.h"
-#include "Utils.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "PathRules.h"
+#include "util/PathRules.h"
 
 #include <gtest/gtest.h>
 

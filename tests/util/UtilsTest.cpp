@@ -1,4 +1,4 @@
-#include "Utils.h"
+#include "util/Utils.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "VersionResource.h"
+#include "util/VersionResource.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "ChildRun.h"
 #include "TempFolder.h"
-#include "Utils.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -1,10 +1,10 @@
-#include "FileDialogSpec.h"
+#include "localization/ui/FileDialogSpec.h"
 
 #include <QFileDialog>
 #include <QRegularExpression>
 
-#include "Bytes.h"
-#include "PathRules.h"
+#include "util/PathRules.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "Translation.h"
+#include "localization/ui/Translation.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,9 +14,9 @@
 #include <typeinfo>
 #include <utility>
 
-#include "FileDialogSpec.h"
-#include "Langunit.h"
-#include "Text.h"
+#include "localization/Langunit.h"
+#include "localization/ui/FileDialogSpec.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

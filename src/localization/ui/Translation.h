@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Bytes.h"
+#include "util/ui/Bytes.h"
 
 class QCheckBox;
 

@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "platform/Files.h"
 
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "FileIo.h"
-#include "PathRules.h"
+#include "util/FileIo.h"
+#include "util/PathRules.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "HandoffChannel.h"
+#include "platform/HandoffChannel.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
-#include "ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 #include <unistd.h>
 
 #include <climits>
 
-#include "PathRules.h"
+#include "util/PathRules.h"
 
 namespace orv {
 

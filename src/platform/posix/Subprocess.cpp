@@ -1,4 +1,4 @@
-#include "Subprocess.h"
+#include "platform/Subprocess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <thread>
 
-#include "FileIo.h"
+#include "util/FileIo.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "DBusScreenSaver.h"
+#include "platform/qt/DBusScreenSaver.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -3,7 +3,7 @@
 
 #include <QObject>
 
-#include "ScreenSaver.h"
+#include "platform/ScreenSaver.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "LogindPowerOff.h"
+#include "platform/qt/LogindPowerOff.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

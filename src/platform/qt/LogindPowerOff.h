@@ -1,7 +1,7 @@
 // The power-off of systemd-logind on the system bus; polkit decides whether we may.
 #pragma once
 
-#include "PowerOff.h"
+#include "platform/PowerOff.h"
 
 namespace orv {
 

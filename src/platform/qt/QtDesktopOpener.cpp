@@ -1,4 +1,4 @@
-#include "QtDesktopOpener.h"
+#include "platform/qt/QtDesktopOpener.h"
 
 #include <QByteArray>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 // Opens files through the desktop's associations (xdg-open and the like, chosen by Qt).
 #pragma once
 
-#include "Desktop.h"
+#include "platform/Desktop.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "WindowSystem.h"
+#include "platform/qt/WindowSystem.h"
 
 #include <QGuiApplication>
 

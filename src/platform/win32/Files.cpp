@@ -1,10 +1,10 @@
-#include "Files.h"
+#include "platform/Files.h"
 
 #include <windows.h>
 
 #include <aclapi.h>
 
-#include "Win32Security.h"
+#include "platform/win32/Win32Security.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "HandoffChannel.h"
+#include "platform/HandoffChannel.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "Win32Security.h"
+#include "platform/win32/Win32Security.h"
 
 namespace orv {
 namespace {

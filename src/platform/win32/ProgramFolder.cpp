@@ -1,9 +1,9 @@
-#include "ProgramFolder.h"
+#include "platform/ProgramFolder.h"
 
 #include <windows.h>
 
-#include "PathRules.h"
-#include "Win32Security.h"
+#include "platform/win32/Win32Security.h"
+#include "util/PathRules.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
-#include "Subprocess.h"
+#include "platform/Subprocess.h"
 
-#include "System.h"
-#include "WideText.h"
+#include "util/System.h"
+#include "util/WideText.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "Win32PowerOff.h"
+#include "platform/win32/Win32PowerOff.h"
 
 #include <windows.h>
 
-#include "Win32Security.h"
+#include "platform/win32/Win32Security.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 // Switches the computer off through the Windows shutdown call.
 #pragma once
 
-#include "PowerOff.h"
+#include "platform/PowerOff.h"
 
 namespace orv {
 

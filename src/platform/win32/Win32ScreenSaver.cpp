@@ -1,4 +1,4 @@
-#include "Win32ScreenSaver.h"
+#include "platform/win32/Win32ScreenSaver.h"
 
 #include <windows.h>
 

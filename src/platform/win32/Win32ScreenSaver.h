@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "ScreenSaver.h"
+#include "platform/ScreenSaver.h"
 
 namespace orv {
 

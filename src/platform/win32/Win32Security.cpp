@@ -1,4 +1,4 @@
-#include "Win32Security.h"
+#include "platform/win32/Win32Security.h"
 
 #include <aclapi.h>
 #include <sddl.h>

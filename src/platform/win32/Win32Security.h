@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "WideText.h"
+#include "util/WideText.h"
 
 namespace orv::win32 {
 

@@ -1,4 +1,4 @@
-#include "ArchiveFiles.h"
+#include "playback/ArchiveFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "FileIo.h"
-#include "Utils.h"
+#include "util/FileIo.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "CountdownUnit.h"
+#include "playback/ui/CountdownUnit.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "Langunit.h"
-#include "Translation.h"
+#include "localization/Langunit.h"
+#include "localization/ui/Translation.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "ResultUnit.h"
+#include "playback/ui/ResultUnit.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -12,9 +12,9 @@
 
 #include <algorithm>
 
-#include "Langunit.h"
-#include "Translation.h"
-#include "Utils.h"
+#include "localization/Langunit.h"
+#include "localization/ui/Translation.h"
+#include "util/Utils.h"
 
 namespace orv {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "OutputTail.h"
+#include "playback/OutputTail.h"
 
 class QTimer;
 

@@ -1,6 +1,6 @@
-#include "ArchiveFiles.h"
+#include "playback/ArchiveFiles.h"
 
-#include "WideText.h"
+#include "util/WideText.h"
 
 #include <windows.h>
 // After windows.h, which it needs.

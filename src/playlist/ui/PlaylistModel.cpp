@@ -1,9 +1,9 @@
-#include "PlaylistModel.h"
+#include "playlist/ui/PlaylistModel.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 
-#include "Bytes.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 

@@ -4,7 +4,7 @@
 
 #include <QAbstractTableModel>
 
-#include "Playlist.h"
+#include "playlist/Playlist.h"
 
 class QAbstractItemView;
 

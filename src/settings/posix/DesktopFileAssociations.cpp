@@ -1,4 +1,4 @@
-#include "DesktopFileAssociations.h"
+#include "settings/DesktopFileAssociations.h"
 
 #include <unistd.h>
 
@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "FileIo.h"
-#include "IniFile.h"
-#include "MediaTypes.h"
-#include "MimeAppsList.h"
-#include "RunAndCapture.h"
-#include "SharedFile.h"
-#include "Text.h"
+#include "core/IniFile.h"
+#include "platform/RunAndCapture.h"
+#include "settings/MediaTypes.h"
+#include "settings/MimeAppsList.h"
+#include "settings/posix/SharedFile.h"
+#include "util/FileIo.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "DvdDrives.h"
+#include "settings/DvdDrives.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "FileIo.h"
+#include "util/FileIo.h"
 
 namespace orv {
 namespace {

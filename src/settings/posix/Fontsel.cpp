@@ -1,4 +1,4 @@
-#include "Fontsel.h"
+#include "settings/Fontsel.h"
 
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "FontTable.h"
+#include "settings/FontTable.h"
 
 namespace orv {
 namespace {

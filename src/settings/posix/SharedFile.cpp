@@ -1,4 +1,4 @@
-#include "SharedFile.h"
+#include "settings/posix/SharedFile.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "FileIo.h"
-#include "FileSteps.h"
+#include "util/FileIo.h"
+#include "util/posix/FileSteps.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "AddExtensionUnit.h"
+#include "settings/ui/AddExtensionUnit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <string>
 
-#include "Bytes.h"
-#include "Langunit.h"
-#include "Translation.h"
+#include "localization/Langunit.h"
+#include "localization/ui/Translation.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 namespace {

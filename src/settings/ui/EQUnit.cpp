@@ -1,4 +1,4 @@
-#include "EQUnit.h"
+#include "settings/ui/EQUnit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,9 +15,9 @@
 
 #include <algorithm>
 
-#include "Langunit.h"
-#include "Text.h"
-#include "Translation.h"
+#include "localization/Langunit.h"
+#include "localization/ui/Translation.h"
+#include "util/Text.h"
 
 namespace orv {
 namespace {

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "Conversions.h"
-#include "EqualizerPresets.h"
-#include "Options.h"
+#include "core/Conversions.h"
+#include "core/Options.h"
+#include "settings/EqualizerPresets.h"
 
 class QComboBox;
 class QFrame;

@@ -1,4 +1,4 @@
-#include "FileAssocUnit.h"
+#include "settings/ui/FileAssocUnit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "Bytes.h"
-#include "Langunit.h"
-#include "Text.h"
-#include "Translation.h"
-#include "Utils.h"
+#include "localization/Langunit.h"
+#include "localization/ui/Translation.h"
+#include "util/Text.h"
+#include "util/Utils.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 namespace {

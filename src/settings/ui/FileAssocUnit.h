@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "AddExtensionUnit.h"
-#include "FileAssociations.h"
+#include "settings/FileAssociations.h"
+#include "settings/ui/AddExtensionUnit.h"
 
 class QPushButton;
 class QTreeWidget;

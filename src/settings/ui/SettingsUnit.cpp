@@ -1,4 +1,4 @@
-#include "SettingsUnit.h"
+#include "settings/ui/SettingsUnit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,15 +15,15 @@
 #include <system_error>
 #include <thread>
 
-#include "Bytes.h"
-#include "Conversions.h"
-#include "DvdDrives.h"
-#include "EnableRules.h"
-#include "FileDialogSpec.h"
-#include "Langunit.h"
-#include "Text.h"
-#include "Translation.h"
-#include "Utils.h"
+#include "core/Conversions.h"
+#include "localization/Langunit.h"
+#include "localization/ui/FileDialogSpec.h"
+#include "localization/ui/Translation.h"
+#include "settings/DvdDrives.h"
+#include "settings/EnableRules.h"
+#include "util/Text.h"
+#include "util/Utils.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Options.h"
+#include "core/Options.h"
 
 class QButtonGroup;
 class QCheckBox;

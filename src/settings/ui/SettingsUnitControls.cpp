@@ -14,9 +14,9 @@
 
 #include <algorithm>
 
-#include "Bytes.h"
-#include "FileDialogSpec.h"
-#include "SettingsUnit.h"
+#include "localization/ui/FileDialogSpec.h"
+#include "settings/ui/SettingsUnit.h"
+#include "util/ui/Bytes.h"
 
 namespace orv {
 namespace {

@@ -1,6 +1,6 @@
-#include "DvdDrives.h"
+#include "settings/DvdDrives.h"
 
-#include "WideText.h"
+#include "util/WideText.h"
 
 #include <windows.h>
 

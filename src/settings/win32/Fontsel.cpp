@@ -1,4 +1,4 @@
-#include "Fontsel.h"
+#include "settings/Fontsel.h"
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "FontTable.h"
-#include "WideText.h"
+#include "settings/FontTable.h"
+#include "util/WideText.h"
 
 namespace orv {
 namespace {

@@ -1,6 +1,6 @@
-#include "WindowsRegistry.h"
+#include "settings/win32/WindowsRegistry.h"
 
-#include "WideText.h"
+#include "util/WideText.h"
 
 #include <shlobj.h>
 

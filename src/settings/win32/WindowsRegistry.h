@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "Registry.h"
+#include "settings/Registry.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "FileIo.h"
+#include "util/FileIo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "FileSteps.h"
-#include "TemporaryNames.h"
+#include "util/TemporaryNames.h"
+#include "util/posix/FileSteps.h"
 
 namespace orv {
 namespace {

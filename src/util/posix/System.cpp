@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "System.h"
-#include "Utils.h"
+#include "util/System.h"
+#include "util/Utils.h"
 
 namespace orv {
 

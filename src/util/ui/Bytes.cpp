@@ -1,4 +1,4 @@
-#include "Bytes.h"
+#include "util/ui/Bytes.h"
 
 #include <QStringDecoder>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "FileIo.h"
+#include "util/FileIo.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -8,9 +8,9 @@
 #include <array>
 #include <random>
 
-#include "TemporaryNames.h"
-#include "Text.h"
-#include "WideText.h"
+#include "util/TemporaryNames.h"
+#include "util/Text.h"
+#include "util/WideText.h"
 
 namespace orv {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "System.h"
-#include "Utils.h"
-#include "WideText.h"
+#include "util/System.h"
+#include "util/Utils.h"
+#include "util/WideText.h"
 
 namespace orv {
 

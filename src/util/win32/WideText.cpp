@@ -1,4 +1,4 @@
-#include "WideText.h"
+#include "util/WideText.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 
 #include <shellapi.h>  // after windows.h, whose types it uses
 
-#include "WideText.h"
+#include "util/WideText.h"
 
 namespace fake {
 
