@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "playback/PlayerControl.h"
+
 namespace orv {
 
 // What a session reports. Lines come on the player's reader thread; everything else on the
@@ -21,6 +23,10 @@ class PlayerSessionSink {
   virtual void OnStartCalledOff() = 0;
   virtual void OnPlayerLines(std::vector<std::string> lines) = 0;
   virtual void OnPlayerExited(int exit_code) = 0;
+  // What the running player reported of its state: status, position, length, volume. Comes
+  // on the window's thread, at least four times a second while a player plays, and once
+  // with kStopped after its exit.
+  virtual void OnPlaybackState(const PlaybackState& /*state*/) {}
 };
 
 }  // namespace orv
