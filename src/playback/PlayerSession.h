@@ -40,7 +40,7 @@ struct PlayerStartSettings {
   CommandLineContext context;
   // Where playback begins, in seconds from the start of the medium: a file played before
   // picks up where it was left. Unset: from the start.
-  std::optional<double> start_at;
+  std::optional<double> start_at{};
 };
 
 class PlayerSession : private PlayerOutputSink {
