@@ -205,8 +205,9 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   environment.settings_services =
       SystemSettingsServices(environment.folders.program_folder, desktop);
   // What is left once Qt has taken its own options (-platform NAME and the like).
-  environment.arguments = orv::ReadStartArguments(std::vector<std::string>(argv + 1, argv + argc),
-                                                  orv::CurrentFolder());
+  environment.arguments =
+      orv::ReadStartArguments(std::vector<std::string>(argv + 1, argv + argc), orv::CurrentFolder(),
+                              orv::kNativePathStyle, orv::DriveFolder);
 
   auto window = std::make_unique<orv::TORVMainForm>(environment);
   CloseOnSignals(window.get());

@@ -93,7 +93,8 @@ bool HandedOff(int argc, char* argv[]) {
   // The folder relative names on the command line are meant in.
   const std::string working_folder = orv::CurrentFolder();
   if (working_folder.empty()) return false;
-  arguments = orv::AnchorRelativePaths(std::move(arguments), working_folder);
+  arguments = orv::AnchorRelativePaths(std::move(arguments), working_folder, orv::kNativePathStyle,
+                                       orv::DriveFolder);
   // The running copy drops the program path, so one that cannot travel is not worth failing.
   if (!orv::JoinCommandLine({arguments.front()})) arguments.front() = "orv";
   const std::optional<std::string> text = orv::JoinCommandLine(arguments);

@@ -60,9 +60,10 @@ std::optional<std::string> JoinCommandLine(const std::vector<std::string>& argum
 }
 
 std::vector<std::string> AnchorRelativePaths(std::vector<std::string> arguments,
-                                             std::string_view folder, PathStyle style) {
+                                             std::string_view folder, PathStyle style,
+                                             DriveFolderLookup drive_folder) {
   for (size_t i = 1; i < arguments.size(); ++i) {
-    arguments[i] = AnchorArgument(arguments[i], folder, style);
+    arguments[i] = AnchorArgument(arguments[i], folder, style, drive_folder);
   }
   return arguments;
 }

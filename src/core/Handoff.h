@@ -42,7 +42,8 @@ std::optional<std::string> JoinCommandLine(const std::vector<std::string>& argum
 // stays as it is.
 std::vector<std::string> AnchorRelativePaths(std::vector<std::string> arguments,
                                              std::string_view folder,
-                                             PathStyle style = kNativePathStyle);
+                                             PathStyle style = kNativePathStyle,
+                                             DriveFolderLookup drive_folder = nullptr);
 
 // What the running copy's window does for the hand-off.
 class HandoffView {

@@ -33,18 +33,20 @@ bool IsAddress(std::string_view name) {
   });
 }
 
-std::string AnchorArgument(std::string_view argument, std::string_view folder, PathStyle style) {
+std::string AnchorArgument(std::string_view argument, std::string_view folder, PathStyle style,
+                           DriveFolderLookup drive_folder) {
   if (IsSwitch(argument, style) || IsAddress(argument)) return std::string(argument);
-  return AnchoredPath(folder, argument, style);
+  return AnchoredPath(folder, argument, style, drive_folder);
 }
 
 StartArguments ReadStartArguments(const std::vector<std::string>& arguments,
-                                  std::string_view folder, PathStyle style) {
+                                  std::string_view folder, PathStyle style,
+                                  DriveFolderLookup drive_folder) {
   StartArguments read;
   for (const std::string& argument : arguments) {
     if (IsStartSwitch(argument)) read.start = true;
     if (argument.empty() || IsSwitch(argument, style)) continue;
-    read.names.push_back(AnchorArgument(argument, folder, style));
+    read.names.push_back(AnchorArgument(argument, folder, style, drive_folder));
   }
   return read;
 }

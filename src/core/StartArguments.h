@@ -30,13 +30,16 @@ bool IsSwitch(std::string_view argument, PathStyle style = kNativePathStyle);
 bool IsAddress(std::string_view name);
 
 // `argument` as the running copy needs it, whatever its own working folder: a file's name made
-// absolute against `folder` (AnchoredPath); switches and addresses as they are.
+// absolute against `folder` and, for another drive's "D:x", that drive's folder
+// (AnchoredPath); switches and addresses as they are.
 std::string AnchorArgument(std::string_view argument, std::string_view folder,
-                           PathStyle style = kNativePathStyle);
+                           PathStyle style = kNativePathStyle,
+                           DriveFolderLookup drive_folder = nullptr);
 
 // Reads the arguments (the program path not among them) given in `folder`. An empty folder,
 // as when it cannot be told, leaves relative names as they are.
 StartArguments ReadStartArguments(const std::vector<std::string>& arguments,
-                                  std::string_view folder, PathStyle style = kNativePathStyle);
+                                  std::string_view folder, PathStyle style = kNativePathStyle,
+                                  DriveFolderLookup drive_folder = nullptr);
 
 }  // namespace orv

@@ -96,6 +96,10 @@ bool RemoveFile(const std::string& path);
 // The working folder, without a trailing delimiter; empty when the system cannot tell.
 std::string CurrentFolder();
 
+// The working folder the system keeps for `drive` ("D:"), without a trailing delimiter but
+// at a root; empty where the system has no drives or cannot tell (a DriveFolderLookup).
+std::string DriveFolder(std::string_view drive);
+
 // The names of the files a listing of `folder` shows: neither folders nor hidden files (on
 // POSIX a name led by '.', on Windows the hidden and system attributes). In no set order.
 std::vector<std::string> VisibleFiles(const std::string& folder);

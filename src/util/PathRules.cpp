@@ -176,7 +176,8 @@ std::string FullPath(std::string_view folder, std::string_view entry, PathStyle 
   return result;
 }
 
-std::string AnchoredPath(std::string_view folder, std::string_view name, PathStyle style) {
+std::string AnchoredPath(std::string_view folder, std::string_view name, PathStyle style,
+                         DriveFolderLookup drive_folder) {
   if (name.empty() || folder.empty()) return std::string(name);
   if (IsAnyDelimiter(name.front(), style)) {
     // Two delimiters: \\server\share, \\?\ and \\.\ on Windows; "//x" is "/x" on POSIX.
@@ -192,10 +193,15 @@ std::string AnchoredPath(std::string_view folder, std::string_view name, PathSty
       // The folder may be written as a long path ("\\?\C:\x").
       const std::string_view plain_folder =
           folder.starts_with("\\\\?\\") ? folder.substr(4) : folder;
-      if (!EqualsIgnoringCase(DriveLetterPart(plain_folder), drive)) {
-        return std::string(drive) + PathDelimiter(style) + std::string(rest);
+      if (EqualsIgnoringCase(DriveLetterPart(plain_folder), drive)) {
+        return IncludeTrailingDelimiter(folder, style) + std::string(rest);
       }
-      return IncludeTrailingDelimiter(folder, style) + std::string(rest);
+      // Another drive counts from the folder the system keeps for it (a command prompt hands
+      // each drive's last folder down to what it starts), as the starting program would read
+      // the name itself; a drive without one counts from its root.
+      std::string base = drive_folder != nullptr ? drive_folder(drive) : std::string();
+      if (base.empty()) base = drive;
+      return IncludeTrailingDelimiter(base, style) + std::string(rest);
     }
   }
   // "./x" is "x"; ".//x" too.

@@ -42,13 +42,19 @@ std::string RelativeTo(std::string_view folder, std::string_view path,
 std::string FullPath(std::string_view folder, std::string_view entry,
                      PathStyle style = kNativePathStyle);
 
+// The working folder Windows keeps for a drive beside the current one ("D:" gives
+// "D:\films"); empty when it keeps none for that drive.
+using DriveFolderLookup = std::string (*)(std::string_view drive);
+
 // `name` made absolute against `folder` (the working folder) the way the system reads a name
 // there, with "." and ".." left for the system (a link on the way gives ".." its meaning);
 // only "./" in front is taken off. A name that is absolute already, and any name when
-// `folder` is empty, stays as it is. Windows: "/" counts as "\"; "C:\x", "\\server\share"
-// and "\\?\" names are absolute; "\x" hangs from the folder's drive; "C:x" counts from the
-// folder when that is on drive C, else from the root of C (a drive without a working folder).
+// `folder` is empty, stays as it is. Windows: "/" counts as "\"; "C:\x", "\\server\share",
+// "\\?\" and "\\.\" names are absolute; "\x" hangs from the folder's drive or share; "C:x"
+// counts from the folder when that is on drive C, else from the working folder
+// `drive_folder` gives for C, else from the root of C.
 std::string AnchoredPath(std::string_view folder, std::string_view name,
-                         PathStyle style = kNativePathStyle);
+                         PathStyle style = kNativePathStyle,
+                         DriveFolderLookup drive_folder = nullptr);
 
 }  // namespace orv

@@ -136,10 +136,11 @@ TEST(AnchorRelativePathsTest, MakesRelativeFilesAbsoluteAndLeavesTheRest) {
                      "http://h/x", "/home/u/sub/d.avi"}));
   // A file opened from the desktop's file manager arrives with its drive.
   EXPECT_EQ(AnchorRelativePaths({"C:\\Program Files\\orv.exe", "Z:\\media\\b.avi", "c.avi",
-                                 "\\\\srv\\share\\d.avi", "/start"},
-                                "C:\\work", PathStyle::kWindows),
+                                 "\\\\srv\\share\\d.avi", "/start", "D:e.avi"},
+                                "C:\\work", PathStyle::kWindows,
+                                [](std::string_view) -> std::string { return "D:\\films"; }),
             (Strings{"C:\\Program Files\\orv.exe", "Z:\\media\\b.avi", "C:\\work\\c.avi",
-                     "\\\\srv\\share\\d.avi", "/start"}));
+                     "\\\\srv\\share\\d.avi", "/start", "D:\\films\\e.avi"}));
 }
 
 // Records what the receiver asks of the window, in order.

@@ -14,7 +14,11 @@ struct ReadCase {
   Strings arguments;
   Strings names;
   bool start;
+  DriveFolderLookup drive_folder = nullptr;
 };
+
+// Drive D: was last in D:\\films.
+std::string DriveDFolder(std::string_view drive) { return drive == "D:" ? "D:\\films" : ""; }
 
 void PrintTo(const ReadCase& row, std::ostream* out) { *out << row.name; }
 
@@ -22,7 +26,8 @@ class ReadStartArgumentsTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadStartArgumentsTest, AnchorsTheNamesAndTakesOutTheSwitches) {
   const ReadCase& row = GetParam();
-  const StartArguments read = ReadStartArguments(row.arguments, row.folder, row.style);
+  const StartArguments read =
+      ReadStartArguments(row.arguments, row.folder, row.style, row.drive_folder);
   EXPECT_EQ(read.names, row.names);
   EXPECT_EQ(read.start, row.start);
 }
@@ -73,14 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a.avi", "-start"},
                  {"a.avi"},
                  true},
-        ReadCase{"WindowsNames",
+        ReadCase{
+            "WindowsNames",
+            PathStyle::kWindows,
+            "C:\\work",
+            {"Z:\\media\\b.avi", "b.avi", "\\\\srv\\share\\c.avi", "\\\\?\\D:\\d.avi", "\\top.avi",
+             "C:e.avi", "D:e.avi", "dvd://2", "RTSP://h/s", "ftp://h/x"},
+            {"Z:\\media\\b.avi", "C:\\work\\b.avi", "\\\\srv\\share\\c.avi", "\\\\?\\D:\\d.avi",
+             "C:\\top.avi", "C:\\work\\e.avi", "D:\\e.avi", "dvd://2", "RTSP://h/s", "ftp://h/x"},
+            false},
+        ReadCase{"AnotherDrivesNameCountsFromTheFolderKeptForIt",
                  PathStyle::kWindows,
                  "C:\\work",
-                 {"Z:\\media\\b.avi", "b.avi", "\\\\srv\\share\\c.avi", "\\\\?\\D:\\d.avi",
-                  "\\top.avi", "C:e.avi", "D:e.avi", "dvd://2"},
-                 {"Z:\\media\\b.avi", "C:\\work\\b.avi", "\\\\srv\\share\\c.avi",
-                  "\\\\?\\D:\\d.avi", "C:\\top.avi", "C:\\work\\e.avi", "D:\\e.avi", "dvd://2"},
-                 false},
+                 {"D:e.avi", "C:e.avi", "E:e.avi"},
+                 {"D:\\films\\e.avi", "C:\\work\\e.avi", "E:\\e.avi"},
+                 false,
+                 DriveDFolder},
         ReadCase{"OnWindowsEverySlashLedArgumentIsASwitch",
                  PathStyle::kWindows,
                  "C:\\work",

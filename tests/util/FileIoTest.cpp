@@ -192,6 +192,17 @@ std::string WriteTemporariesBesideOrvIni(const TempFolder& folder) {
 #ifdef _WIN32
 using testing::HeldFile;
 
+// A command prompt leaves each drive's last folder to what it starts as "=D:".
+TEST(DriveFolderTest, IsTheFolderKeptForTheDriveElseItsRoot) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"=Q:", L"Q:\\filmek \u00e9s"));
+  EXPECT_EQ(DriveFolder("Q:"), "Q:\\filmek \xc3\xa9s");
+  ASSERT_TRUE(SetEnvironmentVariableW(L"=Q:", nullptr));
+  EXPECT_EQ(DriveFolder("Q:"), "Q:\\");
+  const std::string current = CurrentFolder();
+  ASSERT_GE(current.size(), 2u);
+  EXPECT_EQ(DriveFolder(current.substr(0, 2)), current);
+}
+
 TEST(ReadFileBytesTest, ReadsOnlyRegularFilesAndNeverWaits) {
   TempFolder folder;
   folder.Write("file", "bytes");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/Text.h"
+
 namespace orv {
 namespace {
 
@@ -107,6 +109,15 @@ TEST(FullPathTest, UndoesRelativeTo) {
   }
 }
 
+// The folders a command prompt keeps after "cd /d C:\elsewhere", "cd /d D:\films" and
+// "cd /d E:\"; none for any other drive.
+std::string KeptDriveFolder(std::string_view drive) {
+  if (EqualsIgnoringCase(drive, "C:")) return "C:\\elsewhere";
+  if (EqualsIgnoringCase(drive, "D:")) return "D:\\films";
+  if (EqualsIgnoringCase(drive, "E:")) return "E:\\";
+  return {};
+}
+
 // The working folder as the system reports it: no trailing delimiter but at a root.
 TEST(AnchoredPathTest, ReadsANameAsTheSystemWouldInTheFolder) {
   const struct {
@@ -114,6 +125,7 @@ TEST(AnchoredPathTest, ReadsANameAsTheSystemWouldInTheFolder) {
     const char* folder;
     const char* name;
     const char* anchored;
+    DriveFolderLookup drive_folder = nullptr;
   } cases[] = {
       {kPosix, "/home/u", "clip.avi", "/home/u/clip.avi"},
       {kPosix, "/home/u", "a b/c.avi", "/home/u/a b/c.avi"},
@@ -149,10 +161,21 @@ TEST(AnchoredPathTest, ReadsANameAsTheSystemWouldInTheFolder) {
       {kWin, "\\\\?\\C:\\work", "C:b.avi", "\\\\?\\C:\\work\\b.avi"},
       {kWin, "C:\\work", "D:b.avi", "D:\\b.avi"},
       {kWin, "\\\\server\\share", "D:b.avi", "D:\\b.avi"},
+      // Another drive's folder as the system keeps it; the working folder's own drive is read
+      // from the working folder, whatever else is kept for it.
+      {kWin, "C:\\work", "D:b.avi", "D:\\films\\b.avi", KeptDriveFolder},
+      {kWin, "C:\\work", "d:sub\\b.avi", "D:\\films\\sub\\b.avi", KeptDriveFolder},
+      {kWin, "C:\\work", "E:b.avi", "E:\\b.avi", KeptDriveFolder},
+      {kWin, "C:\\work", "F:b.avi", "F:\\b.avi", KeptDriveFolder},
+      {kWin, "C:\\work", "C:b.avi", "C:\\work\\b.avi", KeptDriveFolder},
+      {kWin, "\\\\server\\share", "D:b.avi", "D:\\films\\b.avi", KeptDriveFolder},
+      {kWin, "C:\\work", "Z:\\media\\b.avi", "Z:\\media\\b.avi", KeptDriveFolder},
+      {kPosix, "/home/u", "D:b.avi", "/home/u/D:b.avi", KeptDriveFolder},
       {kWin, "C:\\work", "", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(AnchoredPath(c.folder, c.name, c.style), c.anchored) << c.folder << " " << c.name;
+    EXPECT_EQ(AnchoredPath(c.folder, c.name, c.style, c.drive_folder), c.anchored)
+        << c.folder << " " << c.name;
   }
 }
 

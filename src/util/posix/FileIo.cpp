@@ -285,6 +285,8 @@ std::string CurrentFolder() {
   return cwd;
 }
 
+std::string DriveFolder(std::string_view /*drive*/) { return {}; }
+
 std::vector<std::string> VisibleFiles(const std::string& folder) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());

@@ -23,6 +23,13 @@ HANDLE OsHandle(const FileHandle& file) {
 
 bool IsDelimiter(char c) { return c == '\\' || c == '/'; }
 
+// A folder as the system reports it, in UTF-8: a root keeps its backslash ("C:\"), no other
+// folder has one.
+std::string FolderText(std::wstring folder) {
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  return Narrow(folder);
+}
+
 // Everything up to and including the last delimiter or drive colon.
 std::string FolderOf(const std::string& path) {
   const size_t end = path.find_last_of("\\/:");
@@ -247,9 +254,20 @@ std::string CurrentFolder() {
   const DWORD written = GetCurrentDirectoryW(length, folder.data());
   if (written == 0 || written >= length) return {};
   folder.resize(written);
-  // A root keeps its backslash ("C:\"); no other folder has one.
-  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-  return Narrow(folder);
+  return FolderText(std::move(folder));
+}
+
+std::string DriveFolder(std::string_view drive) {
+  // The bare drive reads as its working folder: the one kept in the environment as "=D:"
+  // (where a command prompt leaves it for what it starts), else the drive's root.
+  const std::wstring name = Widen(drive);
+  const DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return {};
+  std::wstring folder(length, L'\0');
+  const DWORD written = GetFullPathNameW(name.c_str(), length, folder.data(), nullptr);
+  if (written == 0 || written >= length) return {};
+  folder.resize(written);
+  return FolderText(std::move(folder));
 }
 
 std::vector<std::string> VisibleFiles(const std::string& folder) {
