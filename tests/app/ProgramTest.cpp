@@ -62,11 +62,41 @@ TEST_P(ProgramTest, ASignalClosesTheWindowAndSavesEverything) {
   EXPECT_EQ(saved.Value("Audio", "Volume"), "77");
   EXPECT_EQ(saved.Value("Main", "LastFile"), "/m/b.avi");
   EXPECT_EQ(saved.Value("Files", "Item1"), "/m/a.avi");
-  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_EQ(saved.ReadSection("Main").size(), 28u);
   EXPECT_FALSE(fs::exists(temp_.Path() + "profile"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// The window's place and the current playlist row come back at the next start; a place
+// that is on no screen any more is left to the window system.
+TEST_F(ProgramFolderTest, TheWindowsPlaceAndThePlaylistRowSurviveARestart) {
+  const struct {
+    const char* what;
+    std::string left;
+    bool restored;
+  } cases[] = {{"on the screen", "37", true}, {"off every screen", "-30000", false}};
+  for (const auto& c : cases) {
+    temp_.Write("program/orv.ini", "[Main]\r\nPlaylist=1\r\n[Window]\r\nLeft=" + c.left +
+                                       "\r\nTop=41\r\nPlaylistRow=1\r\n");
+    temp_.Write("program/playlist.mpl",
+                "[Media files]\r\n0=/m/a.avi\r\n1=/m/b.avi\r\n2=/m/c.avi\r\n");
+    int error = 0;
+    auto program = Subprocess::Start({program_ + "orv", {}, program_}, &error);
+    ASSERT_NE(program, nullptr) << error;
+    ASSERT_TRUE(CatchesSignal(program->id(), SIGTERM));
+    ::kill(static_cast<pid_t>(program->id()), SIGTERM);
+    const std::optional<int> code = program->Wait(15000);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+
+    // What the program saved is where it stood and what was current.
+    const IniFile saved(program_ + "orv.ini");
+    EXPECT_EQ(saved.Value("Window", "Left") == c.left, c.restored) << c.what;
+    EXPECT_EQ(saved.Value("Window", "Top") == "41", c.restored) << c.what;
+    EXPECT_EQ(saved.Value("Window", "PlaylistRow"), "1") << c.what;
+  }
+}
 
 // Installed, the command is a relative link into the program folder: the program still
 // reads and writes the files of the folder it really lies in, not of the link's.
@@ -85,7 +115,7 @@ TEST_F(ProgramFolderTest, StartedThroughALinkItKeepsToItsOwnFolder) {
 
   const IniFile saved(program_ + "orv.ini");
   EXPECT_EQ(saved.Value("Audio", "Volume"), "77");
-  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_EQ(saved.ReadSection("Main").size(), 28u);
   EXPECT_FALSE(fs::exists(temp_.Path() + "bin/orv.ini"));
   EXPECT_FALSE(fs::exists(temp_.Path() + "orv.ini"));
 }
@@ -135,7 +165,7 @@ TEST_P(StartUpErrorTest, ASignalWhileTheErrorBoxIsOpenEndsTheProgramTheOrderlyWa
   const IniFile saved(program_ + "orv.ini");
   EXPECT_EQ(saved.Value("Audio", "Volume"), "77");
   EXPECT_EQ(saved.Value("Main", "LastFile"), error_case.last_file);
-  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_EQ(saved.ReadSection("Main").size(), 28u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +192,7 @@ TEST_F(ProgramFolderTest, OneSignalEndsAStartUpWithTwoErrorsToReport) {
 
   // The orderly close saved the settings where they can be written, and left the links.
   const IniFile saved(temp_.Path() + "profile/orv.ini");
-  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_EQ(saved.ReadSection("Main").size(), 28u);
   EXPECT_TRUE(fs::is_symlink(program_ + "orv.ini"));
   EXPECT_TRUE(fs::is_symlink(program_ + "playlist.mpl"));
 }
