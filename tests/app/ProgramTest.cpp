@@ -38,6 +38,27 @@ class ProgramFolderTest : public ::testing::Test {
     fs::create_directories(temp_.Path() + "run");
     ::setenv("XDG_RUNTIME_DIR", (temp_.Path() + "run").c_str(), 1);
   }
+  // Runs the program until it catches `signal`, then sends it; its exit code, nullopt when
+  // it did not end.
+  static std::optional<int> RunUntilSignalled(const std::string& command,
+                                              std::vector<std::string> arguments,
+                                              const std::string& folder, int signal = SIGTERM) {
+    int error = 0;
+    auto program = Subprocess::Start({command, std::move(arguments), folder}, &error);
+    if (program == nullptr) {
+      ADD_FAILURE() << "the program did not start: " << error;
+      return std::nullopt;
+    }
+    // Signal once the program catches the signal, as the system reports it.
+    if (!CatchesSignal(program->id(), signal)) {
+      ADD_FAILURE() << "the program never caught signal " << signal;
+      ::kill(static_cast<pid_t>(program->id()), SIGKILL);
+      return std::nullopt;
+    }
+    ::kill(static_cast<pid_t>(program->id()), signal);
+    return program->Wait(15000);
+  }
+
   // The copy asks the player on PATH, the real one, which writes into its home.
   testing::PrivateHome home_;
   TempFolder temp_;
@@ -48,15 +69,7 @@ class ProgramTest : public ProgramFolderTest, public ::testing::WithParamInterfa
 
 TEST_P(ProgramTest, ASignalClosesTheWindowAndSavesEverything) {
   temp_.Write("program/orv.ini", "[Audio]\r\nVolume=77\r\n[Files]\r\nItem1=/m/a.avi\r\n");
-  int error = 0;
-  auto program = Subprocess::Start({program_ + "orv", {"/m/b.avi"}, program_}, &error);
-  ASSERT_NE(program, nullptr) << error;
-  // Signal once the program catches the signal, as the system reports it.
-  ASSERT_TRUE(CatchesSignal(program->id(), GetParam()));
-  ::kill(static_cast<pid_t>(program->id()), GetParam());
-  const std::optional<int> code = program->Wait(15000);
-  ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(*code, 0);
+  ASSERT_EQ(RunUntilSignalled(program_ + "orv", {"/m/b.avi"}, program_, GetParam()), 0);
 
   const IniFile saved(program_ + "orv.ini");
   EXPECT_EQ(saved.Value("Audio", "Volume"), "77");
@@ -81,14 +94,7 @@ TEST_F(ProgramFolderTest, TheWindowsPlaceAndThePlaylistRowSurviveARestart) {
                                        "\r\nTop=41\r\nPlaylistRow=1\r\n");
     temp_.Write("program/playlist.mpl",
                 "[Media files]\r\n0=/m/a.avi\r\n1=/m/b.avi\r\n2=/m/c.avi\r\n");
-    int error = 0;
-    auto program = Subprocess::Start({program_ + "orv", {}, program_}, &error);
-    ASSERT_NE(program, nullptr) << error;
-    ASSERT_TRUE(CatchesSignal(program->id(), SIGTERM));
-    ::kill(static_cast<pid_t>(program->id()), SIGTERM);
-    const std::optional<int> code = program->Wait(15000);
-    ASSERT_TRUE(code.has_value());
-    EXPECT_EQ(*code, 0);
+    ASSERT_EQ(RunUntilSignalled(program_ + "orv", {}, program_), 0) << c.what;
 
     // What the program saved is where it stood and what was current.
     const IniFile saved(program_ + "orv.ini");
@@ -104,14 +110,7 @@ TEST_F(ProgramFolderTest, StartedThroughALinkItKeepsToItsOwnFolder) {
   fs::create_directories(temp_.Path() + "bin");
   fs::create_symlink("../program/orv", temp_.Path() + "bin/orv");
   temp_.Write("program/orv.ini", "[Audio]\r\nVolume=77\r\n");
-  int error = 0;
-  auto program = Subprocess::Start({temp_.Path() + "bin/orv", {}, temp_.Path()}, &error);
-  ASSERT_NE(program, nullptr) << error;
-  ASSERT_TRUE(CatchesSignal(program->id(), SIGTERM));
-  ::kill(static_cast<pid_t>(program->id()), SIGTERM);
-  const std::optional<int> code = program->Wait(15000);
-  ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(*code, 0);
+  ASSERT_EQ(RunUntilSignalled(temp_.Path() + "bin/orv", {}, temp_.Path()), 0);
 
   const IniFile saved(program_ + "orv.ini");
   EXPECT_EQ(saved.Value("Audio", "Volume"), "77");

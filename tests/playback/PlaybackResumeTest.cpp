@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlaybackStates.h"
 #include "TempFolder.h"
 #include "playback/ExecUnit.h"
 #include "playback/ResumePositions.h"
@@ -11,6 +12,7 @@
 namespace orv {
 namespace {
 
+using testing::PlayingAt;
 using testing::TempFolder;
 using A = ResumeAction;
 using E = PlaybackEnd;
@@ -87,15 +89,6 @@ TEST(ResumeRulesTest, WhatTheEndKeeps) {
 
 class PlaybackResumeTest : public ::testing::Test {
  protected:
-  static PlaybackState Playing(const std::string& media, double position,
-                               std::optional<double> length = 600) {
-    PlaybackState state;
-    state.status = PlaybackStatus::kPlaying;
-    state.media = media;
-    state.position = position;
-    state.length = length;
-    return state;
-  }
   std::optional<double> Kept(const std::string& media) const {
     return RecallPosition(folders_, media);
   }
@@ -107,20 +100,20 @@ class PlaybackResumeTest : public ::testing::Test {
 
 TEST_F(PlaybackResumeTest, AStoppedFileResumesAndAFileToItsEndForgets) {
   EXPECT_EQ(resume_.Starting("/m/a.avi", true), std::nullopt);
-  for (const double second : {1.0, 50.0, 120.5}) resume_.Observe(Playing("/m/a.avi", second));
+  for (const double second : {1.0, 50.0, 120.5}) resume_.Observe(PlayingAt("/m/a.avi", second));
   // The report after the player's end, and one of another file, are not the position.
   PlaybackState after_end;
   after_end.media = "/m/a.avi";
   after_end.position = 0;
   resume_.Observe(after_end);
-  resume_.Observe(Playing("/m/other.avi", 7));
+  resume_.Observe(PlayingAt("/m/other.avi", 7));
   ASSERT_TRUE(resume_.Ended(E::kStopped, kStoppedExitCode));
   EXPECT_EQ(Kept("/m/a.avi"), 120.5);
   EXPECT_EQ(Kept("/m/other.avi"), std::nullopt);
 
   EXPECT_EQ(resume_.Starting("/m/a.avi", true), 115.5);
   // A report without a name is the playing file's.
-  PlaybackState unnamed = Playing("", 599.9);
+  PlaybackState unnamed = PlayingAt("", 599.9);
   resume_.Observe(unnamed);
   ASSERT_TRUE(resume_.Ended(E::kEnded, 0));
   EXPECT_EQ(Kept("/m/a.avi"), std::nullopt);
@@ -131,20 +124,20 @@ TEST_F(PlaybackResumeTest, NothingIsFollowedWhenOffForAStreamOrAStartThatRanNoPl
   ASSERT_TRUE(KeepPosition(folders_, "/m/a.avi", 300));
   // Off: nothing resumed, and the end changes nothing.
   EXPECT_EQ(resume_.Starting("/m/a.avi", false), std::nullopt);
-  resume_.Observe(Playing("/m/a.avi", 40));
+  resume_.Observe(PlayingAt("/m/a.avi", 40));
   EXPECT_TRUE(resume_.Ended(E::kStopped, kStoppedExitCode));
   EXPECT_EQ(Kept("/m/a.avi"), 300);
 
   EXPECT_EQ(resume_.Starting("http://radio.example/live", true), std::nullopt);
-  resume_.Observe(Playing("http://radio.example/live", 40, std::nullopt));
+  resume_.Observe(PlayingAt("http://radio.example/live", 40, std::nullopt));
   EXPECT_TRUE(resume_.Ended(E::kStopped, kStoppedExitCode));
   EXPECT_EQ(Kept("http://radio.example/live"), std::nullopt);
 
   // Reports of a start that ran no player change nothing, nor does a later end.
   EXPECT_EQ(resume_.Starting("/m/a.avi", true), 295);
-  resume_.Observe(Playing("/m/a.avi", 10));
+  resume_.Observe(PlayingAt("/m/a.avi", 10));
   resume_.CalledOff();
-  resume_.Observe(Playing("/m/a.avi", 20));
+  resume_.Observe(PlayingAt("/m/a.avi", 20));
   EXPECT_TRUE(resume_.Ended(E::kStopped, kStoppedExitCode));
   EXPECT_EQ(Kept("/m/a.avi"), 300);
   EXPECT_FALSE(std::filesystem::exists(folders_.user_profile_folder));
@@ -154,10 +147,10 @@ TEST_F(PlaybackResumeTest, NothingIsFollowedWhenOffForAStreamOrAStartThatRanNoPl
 TEST_F(PlaybackResumeTest, EachRowOfAPlaylistRunIsKeptOnItsOwn) {
   ASSERT_TRUE(KeepPosition(folders_, "/m/2.avi", 60));
   EXPECT_EQ(resume_.Starting("/m/1.avi", true), std::nullopt);
-  resume_.Observe(Playing("/m/1.avi", 598));
+  resume_.Observe(PlayingAt("/m/1.avi", 598));
   ASSERT_TRUE(resume_.Ended(E::kEnded, 0));
   EXPECT_EQ(resume_.Starting("/m/2.avi", true), 55);
-  resume_.Observe(Playing("/m/2.avi", 70));
+  resume_.Observe(PlayingAt("/m/2.avi", 70));
   ASSERT_TRUE(resume_.Ended(E::kClosing));
   EXPECT_EQ(Kept("/m/1.avi"), std::nullopt);
   EXPECT_EQ(Kept("/m/2.avi"), 70);

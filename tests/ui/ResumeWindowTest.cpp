@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
+#include "PlaybackStates.h"
 #include "playback/ResumePositions.h"
 #include "playback/ui/ResultUnit.h"
+#include "util/Utils.h"
 
 namespace orv {
 namespace {
 
 using testing::MainWindowTest;
+using testing::PlayingAt;
 
 class ResumeWindowTest : public MainWindowTest {
  protected:
@@ -26,14 +29,6 @@ class ResumeWindowTest : public MainWindowTest {
     ::setenv("FAKE_PLAYER_SCRIPT", temp_.Write("script", commands).c_str(), 1);
   }
   std::string Media(const std::string& name) { return temp_.Write(name, "not really a film"); }
-  static PlaybackState Playing(const std::string& media, double position, double length) {
-    PlaybackState state;
-    state.status = PlaybackStatus::kPlaying;
-    state.media = media;
-    state.position = position;
-    state.length = length;
-    return state;
-  }
   std::optional<double> Kept(const std::string& media) const {
     return RecallPosition({program_, profile_}, media);
   }
@@ -51,6 +46,12 @@ class ResumeWindowTest : public MainWindowTest {
         },
         15000);
   }
+  // Starts `media` from the window's file field until its player runs.
+  bool StartUntilRunning(const std::string& media) {
+    window_->SetMediaFile(QString::fromStdString(media));
+    window_->ActionStart->trigger();
+    return WaitUntilRunning(media);
+  }
   bool WaitUntilStopped() {
     return QTest::qWaitFor([this] { return !window_->Playing(); }, 15000);
   }
@@ -60,11 +61,9 @@ TEST_F(ResumeWindowTest, AStoppedFileStartsAgainAFewSecondsEarlierAndOnePlayedTo
   Script("sleep:20000\n");
   TORVMainForm& w = Create();
   const std::string film = Media("film.avi");
-  w.SetMediaFile(QString::fromStdString(film));
-  w.ActionStart->trigger();
+  ASSERT_TRUE(StartUntilRunning(film));
   EXPECT_EQ(w.LastStartAt(), std::nullopt);
-  ASSERT_TRUE(WaitUntilRunning(film));
-  w.OnPlaybackState(Playing(film, 100, 600));
+  w.OnPlaybackState(PlayingAt(film, 100));
   w.ActionStop->trigger();
   ASSERT_TRUE(WaitUntilStopped());
   EXPECT_EQ(Kept(film), 100);
@@ -73,7 +72,7 @@ TEST_F(ResumeWindowTest, AStoppedFileStartsAgainAFewSecondsEarlierAndOnePlayedTo
   Script("exit:0\n");
   w.ActionStart->trigger();
   EXPECT_EQ(w.LastStartAt(), 95);
-  w.OnPlaybackState(Playing(film, 599.8, 600));
+  w.OnPlaybackState(PlayingAt(film, 599.8));
   ASSERT_TRUE(WaitUntilStopped());
   EXPECT_EQ(Kept(film), std::nullopt);
   w.ActionStart->trigger();
@@ -86,10 +85,8 @@ TEST_F(ResumeWindowTest, ClosingWhilePlayingKeepsThePosition) {
   Script("sleep:20000\n");
   TORVMainForm& w = Create();
   const std::string film = Media("film.avi");
-  w.SetMediaFile(QString::fromStdString(film));
-  w.ActionStart->trigger();
-  ASSERT_TRUE(WaitUntilRunning(film));
-  w.OnPlaybackState(Playing(film, 200, 600));
+  ASSERT_TRUE(StartUntilRunning(film));
+  w.OnPlaybackState(PlayingAt(film, 200));
   Destroy();
   EXPECT_EQ(Kept(film), 200);
 }
@@ -100,11 +97,9 @@ TEST_F(ResumeWindowTest, WithResumingOffNothingIsResumedAndNothingKept) {
   const std::string film = Media("film.avi");
   Keep(film, 300);
   TORVMainForm& w = Create();
-  w.SetMediaFile(QString::fromStdString(film));
-  w.ActionStart->trigger();
+  ASSERT_TRUE(StartUntilRunning(film));
   EXPECT_EQ(w.LastStartAt(), std::nullopt);
-  ASSERT_TRUE(WaitUntilRunning(film));
-  w.OnPlaybackState(Playing(film, 100, 600));
+  w.OnPlaybackState(PlayingAt(film, 100));
   w.ActionStop->trigger();
   ASSERT_TRUE(WaitUntilStopped());
   EXPECT_EQ(Kept(film), 300);
@@ -117,15 +112,16 @@ TEST_F(ResumeWindowTest, WithResumingOffNothingIsResumedAndNothingKept) {
 TEST_F(ResumeWindowTest, EachRowOfAPlaylistRunResumes) {
   const std::string first = Media("first.avi");
   const std::string second = Media("second.avi");
-  player_ = temp_.Write("program/mplayer", std::string("#!/bin/sh\n") +
-                                               "for a in \"$@\"; do case \"$a\" in\n"
-                                               "  -identify) exec '" FAKE_PLAYER
-                                               "' \"$@\";;\n"
-                                               "  */second.avi) exec '" FAKE_PLAYER
-                                               "' sleep:20000;;\n"
-                                               "  */first.avi) exec '" FAKE_PLAYER
-                                               "' exit:0;;\n"
-                                               "esac; done\nexec '" FAKE_PLAYER "' \"$@\"\n");
+  std::string wrapper = R"(#!/bin/sh
+for a in "$@"; do case "$a" in
+  -identify) exec PLAYER "$@";;
+  */second.avi) exec PLAYER sleep:20000;;
+  */first.avi) exec PLAYER exit:0;;
+esac; done
+exec PLAYER "$@"
+)";
+  ReplaceAll(wrapper, "PLAYER", "'" FAKE_PLAYER "'");
+  player_ = temp_.Write("program/mplayer", wrapper);
   ::chmod(player_.c_str(), 0755);
   temp_.Write("program/orv.ini", "[Main]\r\nPlaylist=1\r\n");
   Keep(first, 300);
@@ -135,11 +131,11 @@ TEST_F(ResumeWindowTest, EachRowOfAPlaylistRunResumes) {
   w.playlist().AddPlaylistItem(second, "");
   w.ActionStart->trigger();
   EXPECT_EQ(w.LastStartAt(), 295);
-  w.OnPlaybackState(Playing(first, 598, 600));
+  w.OnPlaybackState(PlayingAt(first, 598));
   ASSERT_TRUE(WaitUntilRunning(second));
   EXPECT_EQ(w.LastStartAt(), 55);
   EXPECT_EQ(Kept(first), std::nullopt);
-  w.OnPlaybackState(Playing(second, 70, 600));
+  w.OnPlaybackState(PlayingAt(second, 70));
   w.ActionStop->trigger();
   ASSERT_TRUE(WaitUntilStopped());
   EXPECT_EQ(Kept(second), 70);
