@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QScreen>
 #include <QTreeView>
+#include <QWindow>
 
 #include <vector>
 
@@ -35,8 +36,14 @@ void TORVMainForm::SelectKeptPlaylistRow() {
 }
 
 WindowState TORVMainForm::CurrentWindowState() const {
+  WindowState state{std::nullopt, PlaylistItemIndex()};
+  // A window that was never shown nor placed has no place of its own yet (a close during
+  // the start-up's error box): the one kept stays, or the system goes on choosing.
   // The outer corner, as move() takes it back.
-  return {WindowPoint{pos().x(), pos().y()}, PlaylistItemIndex()};
+  if (testAttribute(Qt::WA_Moved) || windowHandle() != nullptr) {
+    state.position = WindowPoint{pos().x(), pos().y()};
+  }
+  return state;
 }
 
 }  // namespace orv

@@ -142,5 +142,18 @@ exec PLAYER "$@"
   Destroy();
 }
 
+// A window closed before it was ever shown (during an error box of the start-up) has no place
+// of its own: the next start is placed by the system, or where the run before left it.
+TEST_F(MainWindowTest, AWindowNeverShownKeepsNoPlaceOfItsOwn) {
+  Create();
+  Destroy();
+  EXPECT_EQ(IniFile(ProgramIni()).Value("Window", "Left"), std::nullopt);
+  temp_.Write("program/orv.ini", "[Window]\r\nLeft=37\r\nTop=41\r\n");
+  Create();
+  Destroy();
+  EXPECT_EQ(IniFile(ProgramIni()).Value("Window", "Left"), "37");
+  EXPECT_EQ(IniFile(ProgramIni()).Value("Window", "Top"), "41");
+}
+
 }  // namespace
 }  // namespace orv
