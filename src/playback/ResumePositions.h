@@ -8,7 +8,7 @@
 //
 //   [Positions]
 //   1=5025.3 /home/me/Films/Night%09Train.mkv
-//   2=61 C:\Films\Brief Encounter.avi
+//   2=61 C:\Films\Casablanca.avi
 //
 // A name may hold any byte, and the file's lines cannot carry every one of them, so the name
 // is written with percent escapes ("%09" for a tab) for the bytes the format or a text
