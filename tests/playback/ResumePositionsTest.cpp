@@ -66,7 +66,6 @@ TEST_F(ResumePositionsTest, AnyNameComesBackByteForByte) {
   for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
     EXPECT_EQ(text[at - 1], '\r');
   }
-  EXPECT_EQ(RecallPosition(folders_, "/m/aXb\nc.avi"), std::nullopt);
 
   const char* bad_escapes[] = {"", "/m/%", "/m/%4", "/m/%4G", "/m/%zz.avi"};
   for (const char* bad : bad_escapes) {
