@@ -175,6 +175,12 @@ const Seeds kIniSeeds = {
     "[Files]\r0=/a b/c.avi\r1=$FFFFFFFF\r2=-0x10\r3=1e308\r[Files]\r0=second\r",
     "[Equalizer]\r\nPreset=0:0:0:0:0:0:0:0:0:0\r\n[x]y]\r\n[=]\r\n;\r\n[[]]\r\n"};
 
+const Seeds kResumeSeeds = {
+    "[Positions]\r\n1=5025.3 /home/me/Films/Night%09Train.mkv\r\n2=61 C:\\Films\\a b.avi\r\n",
+    "[Positions]\n1=12 /m/%5Bx%5D%3D.avi\n1=13 /m/dup.avi\n2=-1 /m/neg\n3=nan /m/n\n4=7 "
+    "/m/\xc3\xa1\xff%E1\n5=8 /m/bad%4\n6=9\n",
+};
+
 const Seeds kPlaylistSeeds = {
     std::string(1, '\0') +
         "[Settings]\r\nVersion=ORV 0.1.0\r\n\r\n[Media files]\r\n0=/films/a.avi\r\n1=dvd://2\r\n"
@@ -248,5 +254,6 @@ int main(int argc, char** argv) {
   WriteSeeds(root / "argument_split", kArgumentSeeds);
   WriteSeeds(root / "handoff", kHandoffSeeds);
   WriteSeeds(root / "mimeapps", kMimeAppsSeeds);
+  WriteSeeds(root / "resume", kResumeSeeds);
   return 0;
 }

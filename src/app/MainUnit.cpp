@@ -163,8 +163,10 @@ void TORVMainForm::FormCreate() {
   LoadOptions(settings_, options_, environment_.opacity_supported);
   ResolveDvdDrive();
   LoadOptionsIntoControls();
+  RestoreWindowPlace(LoadWindowState(settings_));
   ReportError(unreadable_settings);
   ReportError(TakeDefaultPlaylist());
+  if (!default_playlist_rows_pending_) SelectKeptPlaylistRow();
   result_form_ = new TResultForm(this);
   AcceptDroppedFiles();
   ApplyOnTop(cbOnTop->isChecked());
@@ -206,18 +208,23 @@ void TORVMainForm::TakeDefaultPlaylistRows() {
   default_playlist_rows_pending_ = false;
   // The same file and outcome again, now with its rows.
   default_playlist_.Take(playlist_, environment_.default_playlist());
+  SelectKeptPlaylistRow();
 }
 
 void TORVMainForm::FormDestroy() {
   // Rows still to come are saved with the rest.
   TakeDefaultPlaylistRows();
   // A running player, or a start under way, is stopped; its end is not awaited (the
-  // unpacked subtitles go when the window does).
-  if (playing_) control_.ActionStopExecute(true);
+  // unpacked subtitles go when the window does), so its position is kept here.
+  if (playing_) {
+    resume_.Ended(PlaybackEnd::kClosing);
+    control_.ActionStopExecute(true);
+  }
   StoreControlsIntoOptions();
   if (eq_form_ != nullptr) options_.eq_preset = eq_form_->GetPresetName();
   options_.language = Languages().CurrentLanguage();
   StoreOptions(options_, settings_);
+  StoreWindowState(CurrentWindowState(), settings_);
   const SettingsSaveResult saved =
       SaveSettings(std::move(settings_), environment_.folders, &options_);
   settings_ = IniFile();

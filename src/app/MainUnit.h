@@ -17,8 +17,10 @@
 #include "core/Options.h"
 #include "core/SettingsFile.h"
 #include "core/StartArguments.h"
+#include "core/WindowState.h"
 #include "playback/MediaProbe.h"
 #include "playback/PlaybackControl.h"
+#include "playback/PlaybackResume.h"
 #include "playback/PlayerSessionSink.h"
 #include "playlist/MediaSelection.h"
 #include "playlist/Playlist.h"
@@ -148,6 +150,11 @@ class TORVMainForm : public QWidget,
 
   // Seams for tests: how error boxes and the application's error box are shown.
   std::function<void(const QString& title, const QString& text)> show_message;
+  // Where the last start was asked to begin (nullopt: from the start).
+  std::optional<double> LastStartAt() const { return last_start_at_; }
+
+  // What the running player reports; also for tests, which feed positions of their own.
+  void OnPlaybackState(const PlaybackState& state) override;
 
   static constexpr int kClientWidth = 473;
   static constexpr int kExpandedHeight = 458;
@@ -201,6 +208,11 @@ class TORVMainForm : public QWidget,
   QString ChoosePlaylistFile(FileDialogSpec* dialog);
   void SavePlaylistAs(bool relative);
   PlaylistFileOptions FileOptions() const;
+  // The window as the last run left it (MainUnitResume.cpp): its place, where that is still
+  // on a screen, and the current playlist row, once the default playlist's rows are in.
+  void RestoreWindowPlace(const WindowState& kept);
+  void SelectKeptPlaylistRow();
+  WindowState CurrentWindowState() const;
 
   // The playback view.
   int PlaylistCount() const override;
@@ -257,6 +269,9 @@ class TORVMainForm : public QWidget,
   MediaSelection media_selection_{*this};
   // The player, the questions to it, and the start under way.
   std::unique_ptr<PlayerSession> session_;
+  PlaybackResume resume_{environment_.folders};
+  std::optional<double> last_start_at_;
+  int kept_playlist_row_ = -1;  // the row to make current once the default rows are in
 
   bool playlist_visible_ = true;
   bool on_top_state_ = false;

@@ -13,6 +13,7 @@
 #include "app/MainUnit.h"
 #include "localization/ui/Translation.h"
 #include "platform/PowerOff.h"
+#include "playback/ExecUnit.h"
 #include "playback/PlayerSession.h"
 #include "playback/ui/CountdownUnit.h"
 #include "playback/ui/ResultUnit.h"
@@ -25,8 +26,12 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
   const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
   const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(), pixels.width(),
                                    pixels.height(), kNativePathStyle};
-  if (const std::string refused = session_->Start(media, second, {options_, context});
+  // A file played before picks up where it was left.
+  last_start_at_ = resume_.Starting(media, options_.resume_playback);
+  if (const std::string refused =
+          session_->Start(media, second, {options_, context, last_start_at_});
       !refused.empty()) {
+    resume_.CalledOff();
     ShowErrorBox(FromBytes(refused));
     return false;
   }
@@ -51,11 +56,15 @@ void TORVMainForm::OnPlayerStarted(const std::string& command_text) {
 }
 
 void TORVMainForm::OnStartFailed(const std::string& message) {
+  resume_.CalledOff();
   ShowErrorBox(FromBytes(message));
   control_.OnStartFailed();
 }
 
-void TORVMainForm::OnStartCalledOff() { control_.OnStartCalledOff(); }
+void TORVMainForm::OnStartCalledOff() {
+  resume_.CalledOff();
+  control_.OnStartCalledOff();
+}
 
 void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
   QMetaObject::invokeMethod(
@@ -64,7 +73,12 @@ void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
       Qt::QueuedConnection);
 }
 
-void TORVMainForm::OnPlayerExited(int exit_code) { control_.OnPlayerExited(exit_code); }
+void TORVMainForm::OnPlayerExited(int exit_code) {
+  // Before the next row of a playlist starts and is followed in its place.
+  resume_.Ended(exit_code == kStoppedExitCode ? PlaybackEnd::kStopped : PlaybackEnd::kEnded,
+                exit_code);
+  control_.OnPlayerExited(exit_code);
+}
 
 int TORVMainForm::PlaylistCount() const { return playlist_.Count(); }
 

@@ -91,6 +91,8 @@ const OptionSpec kOptions[] = {
     {60, 19, "Main", "SettingsPage", T::kInteger, "4", &O::settings_page},
     {61, 26, "Main", "InputMedia", T::kInteger, "0", &O::input_media},
     {62, 12, "Main", "Playlist", T::kBool, "0", &O::playlist},
+    // Added after the first 62; older versions ignore it, and a file without it resumes.
+    {63, 63, "Main", "ResumePlayback", T::kBool, "1", &O::resume_playback, "cbResume"},
 };
 
 template <typename Value>

@@ -1,4 +1,4 @@
-// Every stored option in one record, and the table of all 62 that drives their defaults,
+// Every stored option in one record, and the table of all 63 that drives their defaults,
 // the order in which they are loaded and stored, and their encodings in orv.ini.
 //
 // The windows mirror this record: a control change writes it, and after a load the windows
@@ -61,8 +61,9 @@ struct Options {
   bool dont_cache_harddisk{};
   std::string http_proxy{};
   int settings_page{};
-  int input_media{};  // 0 media file, 1 DVD, 2 DVD folder
-  bool playlist{};    // the playlist is shown
+  int input_media{};       // 0 media file, 1 DVD, 2 DVD folder
+  bool playlist{};         // the playlist is shown
+  bool resume_playback{};  // a file played before starts where it was left
 
   // [DVD]
   std::string last_dvd_folder{};
@@ -134,8 +135,8 @@ using OptionHolder =
     std::variant<std::monostate, std::string Options::*, bool Options::*, int Options::*>;
 
 struct OptionSpec {
-  int number{};          // 1..62: the load order
-  int store_position{};  // 1..62: the order in which options are written
+  int number{};          // 1..63: the load order
+  int store_position{};  // 1..63: the order in which options are written
   std::string_view section;
   std::string_view key;
   OptionType type;
@@ -150,7 +151,7 @@ struct OptionSpec {
   OptionRule rule = OptionRule::kPlain;
 };
 
-// All 62 options in load order.
+// All 63 options in load order.
 std::span<const OptionSpec> OptionTable();
 
 // The option whose settings panel control has this object name; none when no option names it.

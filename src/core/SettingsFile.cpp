@@ -60,6 +60,15 @@ IniFile OpenDataFile(const DataFolders& folders, std::string_view file_name, std
   return IniFile::OpenDataFile(DataFilePath(folders, file_name, false), error);
 }
 
+bool SaveDataFile(const IniFile& file, const DataFolders& folders, std::string_view file_name) {
+  if (file.UpdateFile() == 0) return true;
+  if (IsInUserProfileFolder(folders, file.FileName())) return false;
+  std::string unreadable;  // an unreadable per-user copy is not written over: the save fails
+  IniFile relocated = IniFile::OpenDataFile(DataFilePath(folders, file_name, true), &unreadable);
+  relocated.SetText(file.Text());
+  return relocated.UpdateFile() == 0;
+}
+
 IniFile OpenSettings(const DataFolders& folders, std::string* error) {
   return OpenDataFile(folders, kSettingsFileName, error);
 }

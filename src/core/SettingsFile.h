@@ -50,6 +50,10 @@ void RemoveStaleSaves(const DataFolders& folders, std::string_view file_name);
 // message; the exit then leaves it alone. Stale temporaries of the file's saves go first.
 IniFile OpenDataFile(const DataFolders& folders, std::string_view file_name,
                      std::string* error = nullptr);
+// Saves a data file opened with OpenDataFile where it was read; when it cannot be written
+// there and that is not the per-user folder, the same content goes to the per-user copy of
+// `file_name`. Whether it was saved.
+bool SaveDataFile(const IniFile& file, const DataFolders& folders, std::string_view file_name);
 // OpenDataFile of orv.ini.
 IniFile OpenSettings(const DataFolders& folders, std::string* error = nullptr);
 

@@ -86,12 +86,7 @@ bool KeepPlayerAnswers(const DataFolders& folders, const std::string& player,
   }
   players.push_back({player, stamp, answers});
   if (!WriteKeptPlayers(players, file)) return false;
-  if (file.UpdateFile() == 0) return true;
-  if (IsInUserProfileFolder(folders, file.FileName())) return false;
-  IniFile relocated =
-      IniFile::OpenDataFile(DataFilePath(folders, kPlayerAnswersFileName, true), &unreadable);
-  relocated.SetText(file.Text());
-  return relocated.UpdateFile() == 0;
+  return SaveDataFile(file, folders, kPlayerAnswersFileName);
 }
 
 }  // namespace orv

@@ -38,6 +38,27 @@ class ProgramFolderTest : public ::testing::Test {
     fs::create_directories(temp_.Path() + "run");
     ::setenv("XDG_RUNTIME_DIR", (temp_.Path() + "run").c_str(), 1);
   }
+  // Runs the program until it catches `signal`, then sends it; its exit code, nullopt when
+  // it did not end.
+  static std::optional<int> RunUntilSignalled(const std::string& command,
+                                              std::vector<std::string> arguments,
+                                              const std::string& folder, int signal = SIGTERM) {
+    int error = 0;
+    auto program = Subprocess::Start({command, std::move(arguments), folder}, &error);
+    if (program == nullptr) {
+      ADD_FAILURE() << "the program did not start: " << error;
+      return std::nullopt;
+    }
+    // Signal once the program catches the signal, as the system reports it.
+    if (!CatchesSignal(program->id(), signal)) {
+      ADD_FAILURE() << "the program never caught signal " << signal;
+      ::kill(static_cast<pid_t>(program->id()), SIGKILL);
+      return std::nullopt;
+    }
+    ::kill(static_cast<pid_t>(program->id()), signal);
+    return program->Wait(15000);
+  }
+
   // The copy asks the player on PATH, the real one, which writes into its home.
   testing::PrivateHome home_;
   TempFolder temp_;
@@ -48,25 +69,40 @@ class ProgramTest : public ProgramFolderTest, public ::testing::WithParamInterfa
 
 TEST_P(ProgramTest, ASignalClosesTheWindowAndSavesEverything) {
   temp_.Write("program/orv.ini", "[Audio]\r\nVolume=77\r\n[Files]\r\nItem1=/m/a.avi\r\n");
-  int error = 0;
-  auto program = Subprocess::Start({program_ + "orv", {"/m/b.avi"}, program_}, &error);
-  ASSERT_NE(program, nullptr) << error;
-  // Signal once the program catches the signal, as the system reports it.
-  ASSERT_TRUE(CatchesSignal(program->id(), GetParam()));
-  ::kill(static_cast<pid_t>(program->id()), GetParam());
-  const std::optional<int> code = program->Wait(15000);
-  ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(*code, 0);
+  ASSERT_EQ(RunUntilSignalled(program_ + "orv", {"/m/b.avi"}, program_, GetParam()), 0);
 
   const IniFile saved(program_ + "orv.ini");
   EXPECT_EQ(saved.Value("Audio", "Volume"), "77");
   EXPECT_EQ(saved.Value("Main", "LastFile"), "/m/b.avi");
   EXPECT_EQ(saved.Value("Files", "Item1"), "/m/a.avi");
-  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_EQ(saved.ReadSection("Main").size(), 28u);
   EXPECT_FALSE(fs::exists(temp_.Path() + "profile"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// The window's place and the current playlist row come back at the next start; a place
+// that is on no screen any more is left to the window system.
+TEST_F(ProgramFolderTest, TheWindowsPlaceAndThePlaylistRowSurviveARestart) {
+  const struct {
+    const char* what;
+    std::string left;
+    bool restored;
+  } cases[] = {{"on the screen", "37", true}, {"off every screen", "-30000", false}};
+  for (const auto& c : cases) {
+    temp_.Write("program/orv.ini", "[Main]\r\nPlaylist=1\r\n[Window]\r\nLeft=" + c.left +
+                                       "\r\nTop=41\r\nPlaylistRow=1\r\n");
+    temp_.Write("program/playlist.mpl",
+                "[Media files]\r\n0=/m/a.avi\r\n1=/m/b.avi\r\n2=/m/c.avi\r\n");
+    ASSERT_EQ(RunUntilSignalled(program_ + "orv", {}, program_), 0) << c.what;
+
+    // What the program saved is where it stood and what was current.
+    const IniFile saved(program_ + "orv.ini");
+    EXPECT_EQ(saved.Value("Window", "Left") == c.left, c.restored) << c.what;
+    EXPECT_EQ(saved.Value("Window", "Top") == "41", c.restored) << c.what;
+    EXPECT_EQ(saved.Value("Window", "PlaylistRow"), "1") << c.what;
+  }
+}
 
 // Installed, the command is a relative link into the program folder: the program still
 // reads and writes the files of the folder it really lies in, not of the link's.
@@ -74,18 +110,11 @@ TEST_F(ProgramFolderTest, StartedThroughALinkItKeepsToItsOwnFolder) {
   fs::create_directories(temp_.Path() + "bin");
   fs::create_symlink("../program/orv", temp_.Path() + "bin/orv");
   temp_.Write("program/orv.ini", "[Audio]\r\nVolume=77\r\n");
-  int error = 0;
-  auto program = Subprocess::Start({temp_.Path() + "bin/orv", {}, temp_.Path()}, &error);
-  ASSERT_NE(program, nullptr) << error;
-  ASSERT_TRUE(CatchesSignal(program->id(), SIGTERM));
-  ::kill(static_cast<pid_t>(program->id()), SIGTERM);
-  const std::optional<int> code = program->Wait(15000);
-  ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(*code, 0);
+  ASSERT_EQ(RunUntilSignalled(temp_.Path() + "bin/orv", {}, temp_.Path()), 0);
 
   const IniFile saved(program_ + "orv.ini");
   EXPECT_EQ(saved.Value("Audio", "Volume"), "77");
-  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_EQ(saved.ReadSection("Main").size(), 28u);
   EXPECT_FALSE(fs::exists(temp_.Path() + "bin/orv.ini"));
   EXPECT_FALSE(fs::exists(temp_.Path() + "orv.ini"));
 }
@@ -135,7 +164,7 @@ TEST_P(StartUpErrorTest, ASignalWhileTheErrorBoxIsOpenEndsTheProgramTheOrderlyWa
   const IniFile saved(program_ + "orv.ini");
   EXPECT_EQ(saved.Value("Audio", "Volume"), "77");
   EXPECT_EQ(saved.Value("Main", "LastFile"), error_case.last_file);
-  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_EQ(saved.ReadSection("Main").size(), 28u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +191,7 @@ TEST_F(ProgramFolderTest, OneSignalEndsAStartUpWithTwoErrorsToReport) {
 
   // The orderly close saved the settings where they can be written, and left the links.
   const IniFile saved(temp_.Path() + "profile/orv.ini");
-  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_EQ(saved.ReadSection("Main").size(), 28u);
   EXPECT_TRUE(fs::is_symlink(program_ + "orv.ini"));
   EXPECT_TRUE(fs::is_symlink(program_ + "playlist.mpl"));
 }

@@ -10,9 +10,9 @@
 namespace orv {
 namespace {
 
-TEST(OptionTableTest, HoldsSixtyTwoDistinctOptionsInLoadOrder) {
+TEST(OptionTableTest, HoldsSixtyThreeDistinctOptionsInLoadOrder) {
   const auto table = OptionTable();
-  ASSERT_EQ(table.size(), 62u);
+  ASSERT_EQ(table.size(), 63u);
   std::set<std::string> keys;
   std::set<int> positions;
   for (size_t i = 0; i < table.size(); ++i) {
@@ -24,9 +24,9 @@ TEST(OptionTableTest, HoldsSixtyTwoDistinctOptionsInLoadOrder) {
     EXPECT_EQ(table[i].holder.index() == 0, table[i].rule == OptionRule::kEqSettings)
         << table[i].key;
   }
-  EXPECT_EQ(positions.size(), 62u);
+  EXPECT_EQ(positions.size(), 63u);
   EXPECT_EQ(*positions.begin(), 1);
-  EXPECT_EQ(*positions.rbegin(), 62);
+  EXPECT_EQ(*positions.rbegin(), 63);
 }
 
 TEST(OptionTableTest, DefaultsReadBackFromTheirStoredForm) {

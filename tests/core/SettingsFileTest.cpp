@@ -129,7 +129,7 @@ constexpr char kDefaultFile[] =
     "ShowResultWindow=1\r\nShowResultOnErrorOnly=1\r\nMPlayerPriority=2\r\nSettingsPage=4\r\n"
     "OneInstanceOnly=1\r\nDVDDrive=\r\nCache=1\r\nCacheSize=1024\r\nDontCacheHarddisk=1\r\n"
     "FileTypes=.avi;.mpg;.mpeg;.mpe;.wmv;.asf;.mov;.qt;.rm;.rmvb;.mpl\r\nInputMedia=0\r\n"
-    "HTTP_Proxy=\r\n\r\n"
+    "HTTP_Proxy=\r\nResumePlayback=1\r\n\r\n"
     "[DVD]\r\nLastDVDFolder=\r\nTitle=1\r\nALang=\r\nSLang=\r\n\r\n"
     "[Video]\r\nDouble=1\r\ndri=0\r\nGraphicEq=0\r\nForceYUY2=0\r\nPostProcessing=1\r\n"
     "Expand=0\r\nPanScan=0\r\nPanScanValue=50\r\nTransparency=0\r\n\r\n"

@@ -40,13 +40,13 @@ TEST_F(MainWindowTest, AFreshFolderShowsTheBuiltInTextsAndWritesEveryOption) {
   Destroy();
 
   const IniFile saved(ProgramIni());
-  EXPECT_THAT(saved.ReadSections(), ElementsAre("Main", "DVD", "Video", "Audio", "Font",
+  EXPECT_THAT(saved.ReadSections(), ElementsAre("Main", "DVD", "Video", "Audio", "Font", "Window",
                                                 "Parameters", "Files", "Subtitles", "DVDFolders"));
   size_t options = 0;
   for (const char* section : {"Main", "DVD", "Video", "Audio", "Font"}) {
     options += saved.ReadSection(section).size();
   }
-  EXPECT_EQ(options, 62u);
+  EXPECT_EQ(options, 63u);
   EXPECT_EQ(saved.Value("Main", "Language"), "enu");
   EXPECT_TRUE(messages_.empty());
 }

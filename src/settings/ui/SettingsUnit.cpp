@@ -75,6 +75,7 @@ const struct {
     {"260", "btnFileAssoc"},
     {"261", "btnSetKeys"},
     {"262", "cbOneInstance"},
+    {"265", "cbResume"},
     {"263", "cbCache"},
     {"264", "Label6"},
     {"300", "Label4"},

@@ -190,6 +190,7 @@ class TSettingsForm : public QWidget {
   QCheckBox* cbAutostartDragDrop = nullptr;
   QCheckBox* cbAutostartCmd = nullptr;
   QCheckBox* cbOneInstance = nullptr;
+  QCheckBox* cbResume = nullptr;
   QCheckBox* cbCaptureOutput = nullptr;
   QCheckBox* cbShowResult = nullptr;
   QCheckBox* cbResultIfUnclean = nullptr;

@@ -294,6 +294,7 @@ QWidget* TSettingsForm::BuildOtherPage() {
   cbAutostartCmd =
       Check(page, "cbAutostartCmd", QStringLiteral("Automatikus lejátszás parancssor"));
   cbOneInstance = Check(page, "cbOneInstance", QStringLiteral("Egyszerre 1 példány futhat"));
+  cbResume = Check(page, "cbResume", QStringLiteral("Folytatás ott, ahol abbamaradt"));
   cbCaptureOutput = Check(page, "cbCaptureOutput", QStringLiteral("MPlayer kimenet átirányítás"));
   cbCaptureOutput->setVisible(false);
   cbShowResult = Check(page, "cbShowResult", QStringLiteral("MPlayer kimenet-ablak látszik"));
@@ -309,7 +310,9 @@ QWidget* TSettingsForm::BuildOtherPage() {
   btnFileAssoc = Button(page, "btnFileAssoc", QStringLiteral("Fájltípusok"));
   btnSetKeys = Button(page, "btnSetKeys", QStringLiteral("Billentyű&k"));
 
-  for (QWidget* w : {cbAutostartDragDrop, cbAutostartCmd, cbOneInstance}) layout->addWidget(w);
+  for (QWidget* w : {cbAutostartDragDrop, cbAutostartCmd, cbOneInstance, cbResume}) {
+    layout->addWidget(w);
+  }
   // The capture switch is hidden; it shares the place of the output window's switch.
   auto* shared = new QHBoxLayout;
   shared->addWidget(cbCaptureOutput);
