@@ -388,7 +388,8 @@ void TORVMainForm::SetPlaying(bool value) {
       environment_.screen_saver->Release();
     }
   }
-  UpdateControlStrip();
+  // What the strip showed goes with the run; the previous and next rows change with a row.
+  UpdateControlStrip(value ? controlStrip->State() : PlaybackState{});
 }
 
 void TORVMainForm::SetMediaFile(const QString& path) {

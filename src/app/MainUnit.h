@@ -206,8 +206,9 @@ class TORVMainForm : public QWidget,
   // The window's size for the playlist panel, the control strip and an embedded settings panel.
   void FitWindowSize();
   void BuildControlStrip();
-  // The strip follows the playing state; it shows below the designed window.
-  void UpdateControlStrip();
+  // The strip shows `state` below the designed window while the window plays or the state
+  // says that the player does.
+  void UpdateControlStrip(const PlaybackState& state);
   void ConnectActions();
   void ConnectMediaChoosers();
   void ActionPlAddExecute();

@@ -20,22 +20,15 @@ void TORVMainForm::SetPlayerCommands(PlayerCommands* commands) {
   controlStrip->SetPlayerCommands(commands);
 }
 
-void TORVMainForm::OnPlaybackState(const PlaybackState& state) {
-  controlStrip->ShowState(state);
-  UpdateControlStrip();
-}
+void TORVMainForm::OnPlaybackState(const PlaybackState& state) { UpdateControlStrip(state); }
 
-void TORVMainForm::UpdateControlStrip() {
-  // The strip stays between the rows of a playlist run, and what it showed goes with the run.
-  if (!playing_ && controlStrip->State().status == PlaybackStatus::kStopped) {
-    controlStrip->ShowState({});
-  } else {
-    controlStrip->ShowState(controlStrip->State());  // the previous and next rows may have changed
-  }
+void TORVMainForm::UpdateControlStrip(const PlaybackState& state) {
+  controlStrip->ShowState(state);
+  // The strip stays between the rows of a playlist run.
   const bool shown = playing_ || controlStrip->State().status != PlaybackStatus::kStopped;
   if (shown != controlStrip->isHidden()) return;
   if (shown) {
-    // The keys act from the start, wherever the focus was (a field keeps them).
+    // The keys act from the start: a field that had the focus would keep them.
     focus_before_strip_ = focusWidget();
     controlStrip->show();
     controlStrip->btnPlayPause->setFocus();

@@ -271,7 +271,7 @@ void TControlStrip::ShowState(const PlaybackState& state) {
 void TControlStrip::ShowPosition() {
   // Let go by the disabling when the length goes away while the handle is held.
   tbPosition->setEnabled(position_.Seekable());
-  if (!tbPosition->isSliderDown()) tbPosition->setValue(position_.Value());
+  tbPosition->setValue(position_.Value());
   lElapsed->setText(FromBytes(TimeText(position_.ShownPosition())));
   lLength->setText(FromBytes(TimeText(position_.Length())));
 }
