@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "MediaFiles.h"
 #include "app/HistoryCombo.h"
@@ -72,6 +73,23 @@ int MainWindowPicture(char* argv[]) {
   return QApplication::exec();
 }
 
+// A main window over `folder` that plays with the installed player, its messages on the
+// standard error; null when no player is installed.
+std::unique_ptr<orv::TORVMainForm> WindowWithPlayer(const std::string& folder) {
+  const std::string player = orv::FindPlayer(folder).value_or("");
+  if (player.empty()) {
+    std::fprintf(stderr, "mplayer is not installed\n");
+    return nullptr;
+  }
+  auto window = std::make_unique<orv::TORVMainForm>(
+      orv::MainWindowEnvironment{{folder, ""}, false, nullptr, player, {}});
+  window->show_message = [](const QString&, const QString& text) {
+    std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+  };
+  window->FormCreate();
+  return window;
+}
+
 int OutputWindowPicture(char* argv[]) {
   QTemporaryDir program;
   const std::string folder = program.path().toStdString() + "/";
@@ -84,16 +102,9 @@ int OutputWindowPicture(char* argv[]) {
       << "[Main]\r\nLanguage=" << argv[3]
       << "\r\nPlaylist=0\r\nShowResultWindow=1\r\nShowResultOnErrorOnly=0\r\n"
          "Parameters=-vo null -ao null\r\n";
-  const std::string player = orv::FindPlayer(folder).value_or("");
-  if (player.empty()) {
-    std::fprintf(stderr, "mplayer is not installed\n");
-    return 1;
-  }
-  orv::TORVMainForm window({{folder, ""}, false, nullptr, player, {}});
-  window.show_message = [](const QString&, const QString& text) {
-    std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
-  };
-  window.FormCreate();
+  const std::unique_ptr<orv::TORVMainForm> playing = WindowWithPlayer(folder);
+  if (!playing) return 1;
+  orv::TORVMainForm& window = *playing;
   window.show();
   window.SetMediaFile(QString::fromStdString(clip));
   window.ActionStart->trigger();
@@ -270,16 +281,9 @@ int StripPicture(char* argv[]) {
   // The player draws nowhere, plays no sound and repeats its clip until the picture is taken.
   std::ofstream(folder + "orv.ini") << "[Main]\r\nLanguage=" << argv[3]
                                     << "\r\nPlaylist=1\r\nParameters=-vo null -ao null -loop 0\r\n";
-  const std::string player = orv::FindPlayer(folder).value_or("");
-  if (player.empty()) {
-    std::fprintf(stderr, "mplayer is not installed\n");
-    return 1;
-  }
-  orv::TORVMainForm window({{folder, ""}, false, nullptr, player, {}});
-  window.show_message = [](const QString&, const QString& text) {
-    std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
-  };
-  window.FormCreate();
+  const std::unique_ptr<orv::TORVMainForm> playing = WindowWithPlayer(folder);
+  if (!playing) return 1;
+  orv::TORVMainForm& window = *playing;
   for (const std::string& clip : clips) window.playlist().AddPlaylistItem(clip, "");
   window.show();
   window.lbPlaylist->setCurrentIndex(window.lbPlaylist->model()->index(1, 0));
