@@ -172,6 +172,12 @@ TEST_F(ControlStripTest, EachButtonAsksForItsCommand) {
   Strip().tbStripVolume->triggerAction(QAbstractSlider::SliderPageStepAdd);
   EXPECT_THAT(commands_.TakeCalls(), ElementsAre("volume 40"));
 
+  // Play goes on playing when something plays.
+  w.SetPlaying(true);
+  w.Play();
+  EXPECT_THAT(commands_.TakeCalls(), ElementsAre("resume"));
+  w.SetPlaying(false);
+
   // Without the player's commands the buttons ask nothing.
   w.SetPlayerCommands(nullptr);
   Strip().btnPlayPause->click();
