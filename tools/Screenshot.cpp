@@ -11,9 +11,13 @@
 //   screenshot addextension LANG_FOLDER LANGUAGE(enu or empty) OUT.png
 //     the file types dialog's add dialog with an extension typed;
 //   screenshot equalizer LANG_FOLDER LANGUAGE(enu or empty) OUT.png
-//     the equalizer window with a few presets, one of them chosen.
+//     the equalizer window with a few presets, one of them chosen;
+//   screenshot strip LANG_FOLDER LANGUAGE(enu or empty) OUT.png
+//     the main window with its control strip while the real player plays the second row of a
+//     playlist of clips the tool makes.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
@@ -22,15 +26,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "MediaFiles.h"
+#include "app/HistoryCombo.h"
 #include "app/MainUnit.h"
 #include "localization/Langunit.h"
 #include "playback/PlayerArguments.h"
+#include "playback/PlayerControl.h"
 #include "playback/ui/ResultUnit.h"
 #include "settings/ui/AddExtensionUnit.h"
 #include "settings/ui/EQUnit.h"
@@ -65,6 +73,23 @@ int MainWindowPicture(char* argv[]) {
   return QApplication::exec();
 }
 
+// A main window over `folder` that plays with the installed player, its messages on the
+// standard error; null when no player is installed.
+std::unique_ptr<orv::TORVMainForm> WindowWithPlayer(const std::string& folder) {
+  const std::string player = orv::FindPlayer(folder).value_or("");
+  if (player.empty()) {
+    std::fprintf(stderr, "mplayer is not installed\n");
+    return nullptr;
+  }
+  auto window = std::make_unique<orv::TORVMainForm>(
+      orv::MainWindowEnvironment{{folder, ""}, false, nullptr, player, {}});
+  window->show_message = [](const QString&, const QString& text) {
+    std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+  };
+  window->FormCreate();
+  return window;
+}
+
 int OutputWindowPicture(char* argv[]) {
   QTemporaryDir program;
   const std::string folder = program.path().toStdString() + "/";
@@ -77,16 +102,9 @@ int OutputWindowPicture(char* argv[]) {
       << "[Main]\r\nLanguage=" << argv[3]
       << "\r\nPlaylist=0\r\nShowResultWindow=1\r\nShowResultOnErrorOnly=0\r\n"
          "Parameters=-vo null -ao null\r\n";
-  const std::string player = orv::FindPlayer(folder).value_or("");
-  if (player.empty()) {
-    std::fprintf(stderr, "mplayer is not installed\n");
-    return 1;
-  }
-  orv::TORVMainForm window({{folder, ""}, false, nullptr, player, {}});
-  window.show_message = [](const QString&, const QString& text) {
-    std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
-  };
-  window.FormCreate();
+  const std::unique_ptr<orv::TORVMainForm> playing = WindowWithPlayer(folder);
+  if (!playing) return 1;
+  orv::TORVMainForm& window = *playing;
   window.show();
   window.SetMediaFile(QString::fromStdString(clip));
   window.ActionStart->trigger();
@@ -251,6 +269,46 @@ int EqualizerPicture(char* argv[]) {
   return window.EQForm()->grab().save(QString::fromLocal8Bit(argv[4])) ? 0 : 1;
 }
 
+int StripPicture(char* argv[]) {
+  QTemporaryDir program;
+  const std::string folder = program.path().toStdString() + "/";
+  CopyLanguages(argv[2], program);
+  QDir().mkpath(program.filePath(QStringLiteral("Filmek")));
+  const std::vector<std::string> clips = {folder + "Filmek/Nyitány.y4m",
+                                          folder + "Filmek/Egy film.y4m",
+                                          folder + "Filmek/Stáblista.y4m"};
+  for (const std::string& clip : clips) orv::testing::WriteY4m(clip, 160, 120, 50);
+  // The player draws nowhere, plays no sound and repeats its clip until the picture is taken.
+  std::ofstream(folder + "orv.ini") << "[Main]\r\nLanguage=" << argv[3]
+                                    << "\r\nPlaylist=1\r\nParameters=-vo null -ao null -loop 0\r\n";
+  const std::unique_ptr<orv::TORVMainForm> playing = WindowWithPlayer(folder);
+  if (!playing) return 1;
+  orv::TORVMainForm& window = *playing;
+  for (const std::string& clip : clips) window.playlist().AddPlaylistItem(clip, "");
+  window.show();
+  window.lbPlaylist->setCurrentIndex(window.lbPlaylist->model()->index(1, 0));
+  window.ActionStart->trigger();
+  // The start has taken the parameters; the picture shows the field as a user leaves it.
+  window.comboParams->setEditText(QString());
+  // What a player reports a quarter of an hour into a film of an hour and a half.
+  orv::PlaybackState state;
+  state.status = orv::PlaybackStatus::kPlaying;
+  state.position = 754;
+  state.length = 5421;
+  state.volume = 80;
+  state.media = clips[1];
+  state.title = "Egy film.y4m";
+  window.OnPlaybackState(state);
+  QTest::qWait(500);
+  const bool saved = window.grab().save(QString::fromLocal8Bit(argv[4]));
+  window.ActionStop->trigger();
+  if (!QTest::qWaitFor([&] { return !window.Playing(); }, 5000)) {
+    std::fprintf(stderr, "the player did not stop\n");
+    return 1;
+  }
+  return saved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -261,6 +319,7 @@ int main(int argc, char* argv[]) {
   if (argc == 5 && QByteArray(argv[1]) == "sharedtype") return SharedTypePicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "equalizer") return EqualizerPicture(argv);
   if (argc == 5 && QByteArray(argv[1]) == "addextension") return AddExtensionPicture(argv);
+  if (argc == 5 && QByteArray(argv[1]) == "strip") return StripPicture(argv);
   if (argc == 5) return MainWindowPicture(argv);
   return 2;
 }

@@ -24,6 +24,7 @@
 #include "localization/ui/Translation.h"
 #include "platform/ScreenSaver.h"
 #include "playback/PlayerSession.h"
+#include "playback/ui/ControlStrip.h"
 #include "playback/ui/ResultUnit.h"
 #include "playlist/ui/PlaylistModel.h"
 #include "util/Text.h"
@@ -117,6 +118,7 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
   };
   BuildActions();
   BuildControls();
+  BuildControlStrip();
   SetTabOrder();
   ApplyCaption();
 
@@ -393,6 +395,8 @@ void TORVMainForm::SetPlaying(bool value) {
       environment_.screen_saver->Release();
     }
   }
+  // What the strip showed goes with the run; the previous and next rows change with a row.
+  UpdateControlStrip(value ? controlStrip->State() : PlaybackState{});
 }
 
 void TORVMainForm::SetMediaFile(const QString& path) {
@@ -421,6 +425,7 @@ void TORVMainForm::TranslateMainWindow() {
     if (!title.empty()) tcMedia->setTabText(tab, FromBytes(title));
   }
   for (const TextRow& row : kMainTexts) TranslateComponent(row.target(*this), row.section, row.key);
+  controlStrip->ApplyLanguage();
   if (const QString filter = TranslatedText("OpenDialogs", "201"); !filter.isEmpty()) {
     OpenSubDialog->filter = filter;
   }

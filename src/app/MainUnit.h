@@ -3,6 +3,7 @@
 // owns the output window, and runs the start-up and shut-down steps of the program.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -50,6 +51,7 @@ class HistoryCombo;
 class PlaylistModel;
 class PowerOff;
 class ScreenSaverInhibitor;
+class TControlStrip;
 class TCountdownForm;
 class TResultForm;
 
@@ -82,6 +84,7 @@ struct MainWindowEnvironment {
 
 class TORVMainForm : public QWidget,
                      public PlaybackView,
+                     public PlaylistCommands,
                      private MediaSelectionView,
                      private PlayerSessionSink {
   friend class MainWindowHandoff;  // the hand-off acts on the playlist as the window's own edits do
@@ -148,12 +151,25 @@ class TORVMainForm : public QWidget,
   bool TransparentState() const { return transparent_state_; }
   bool Playing() const { return playing_; }
 
+  // The control strip (MainUnitStrip.cpp). The running player's commands; null: they go
+  // nowhere.
+  void SetPlayerCommands(PlayerCommands* commands);
+  // The playlist commands of the strip and the desktop's media panels.
+  void Play() override;
+  void Stop() override;
+  void Next() override;
+  void Previous() override;
+  bool CanGoNext() const override;
+  bool CanGoPrevious() const override;
+
   // Seams for tests: how error boxes and the application's error box are shown.
   std::function<void(const QString& title, const QString& text)> show_message;
   // Where the last start was asked to begin (nullopt: from the start).
   std::optional<double> LastStartAt() const { return last_start_at_; }
 
-  // What the running player reports; also for tests, which feed positions of their own.
+  // What the running player reports: the control strip shows it (while the window plays or
+  // the player reports that it does) and the resume positions follow it. Also for tests,
+  // which feed positions of their own.
   void OnPlaybackState(const PlaybackState& state) override;
 
   static constexpr int kClientWidth = 473;
@@ -194,8 +210,12 @@ class TORVMainForm : public QWidget,
   void OnLanguageChanged();
   // The drive the settings panel would select for the stored one, before the panel exists.
   void ResolveDvdDrive();
-  // The window's size for the playlist panel and an embedded settings panel.
+  // The window's size for the playlist panel, the control strip and an embedded settings panel.
   void FitWindowSize();
+  void BuildControlStrip();
+  // The strip shows `state` below the designed window while the window plays or the state
+  // says that the player does.
+  void UpdateControlStrip(const PlaybackState& state);
   void ConnectActions();
   void ConnectMediaChoosers();
   void ActionPlAddExecute();
@@ -284,6 +304,9 @@ class TORVMainForm : public QWidget,
   TSettingsForm* settings_form_ = nullptr;  // the settings panel, once it is first shown
   TEQForm* eq_form_ = nullptr;              // the equalizer window, once it is first shown
   bool settings_embedded_ = false;
+  PlayerCommands* player_commands_ = nullptr;
+  // Where the focus was when the strip took it, for when the strip goes.
+  QPointer<QWidget> focus_before_strip_;
 
  public:
   // The controls, named as the design names them.
@@ -324,6 +347,7 @@ class TORVMainForm : public QWidget,
   QPushButton* btnPlaylistDown = nullptr;
   QPushButton* btnStop = nullptr;
   QPushButton* btnStart = nullptr;
+  TControlStrip* controlStrip = nullptr;
   QFrame* panelPlaylist = nullptr;
   QTreeView* lbPlaylist = nullptr;
   PlaylistModel* playlistModel = nullptr;

@@ -135,4 +135,9 @@ void TORVMainForm::ShutdownComputer() {
 
 void TORVMainForm::CloseMainWindow() { close(); }
 
+void TORVMainForm::OnPlaybackState(const PlaybackState& state) {
+  resume_.Observe(state);
+  UpdateControlStrip(state);
+}
+
 }  // namespace orv

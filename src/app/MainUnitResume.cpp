@@ -13,8 +13,6 @@
 
 namespace orv {
 
-void TORVMainForm::OnPlaybackState(const PlaybackState& state) { resume_.Observe(state); }
-
 void TORVMainForm::RestoreWindowPlace(const WindowState& kept) {
   kept_playlist_row_ = kept.playlist_row;
   if (!kept.position) return;

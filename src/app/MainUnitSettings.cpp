@@ -8,6 +8,7 @@
 #include "app/MainUnit.h"
 #include "localization/Langunit.h"
 #include "platform/Desktop.h"
+#include "playback/ui/ControlStrip.h"
 #include "playback/ui/CountdownUnit.h"
 #include "playback/ui/ResultUnit.h"
 #include "settings/ui/FileAssocUnit.h"
@@ -111,6 +112,11 @@ void TORVMainForm::PlaceBesideMainWindow() {
 void TORVMainForm::FitWindowSize() {
   int width = kClientWidth;
   int height = playlist_visible_ ? kExpandedHeight : kCollapsedHeight;
+  // The control strip, while it shows, goes below the designed window.
+  if (!controlStrip->isHidden()) {
+    controlStrip->move(0, height);
+    height += TControlStrip::kHeight;
+  }
   if (settings_embedded_ && settings_form_ != nullptr && settings_form_->isVisible()) {
     width += TSettingsForm::kClientWidth;
     height = std::max(height, static_cast<int>(TSettingsForm::kClientHeight));

@@ -1,5 +1,7 @@
 #include "playback/PlaybackControl.h"
 
+#include <utility>
+
 #include "playback/ExecUnit.h"
 #include "util/Utils.h"
 
@@ -7,6 +9,7 @@ namespace orv {
 
 void PlaybackControl::ActionStartExecute() {
   if (!view_.StartEnabled()) return;
+  requested_row_.reset();
   if (view_.PlaylistVisible() && view_.PlaylistCount() > 0) {
     playlist_mode_ = true;
     if (view_.PlaylistItemIndex() < 0) view_.SelectOnly(0);
@@ -49,6 +52,7 @@ void PlaybackControl::OnPlayerExited(int exit_code) {
 }
 
 void PlaybackControl::AfterPlayerEnded(int exit_code) {
+  const std::optional<int> requested = std::exchange(requested_row_, std::nullopt);
   if (exit_code != 0 && exit_code != kStoppedExitCode) {
     view_.SetPlaying(false);
     if (view_.ShowResultWindow() && view_.ShowResultOnErrorOnly()) view_.ShowOutputWindow();
@@ -56,9 +60,10 @@ void PlaybackControl::AfterPlayerEnded(int exit_code) {
   }
   if (playlist_mode_) {
     view_.DeselectAll();
-    ++current_index_;
     bool next = true;
-    if (current_index_ >= view_.PlaylistCount()) {
+    if (requested && *requested < view_.PlaylistCount()) {
+      current_index_ = *requested;
+    } else if (++current_index_ >= view_.PlaylistCount()) {
       current_index_ = 0;
       next = view_.Loop();
     }
@@ -76,6 +81,24 @@ void PlaybackControl::AfterPlayerEnded(int exit_code) {
     view_.ShutdownComputer();
     view_.CloseMainWindow();
   }
+}
+
+std::optional<int> PlaybackControl::RowAfter(int step) const {
+  const int count = view_.PlaylistCount();
+  // Start is enabled exactly while nothing plays, and a run that has ended has no next row.
+  if (!playlist_mode_ || view_.StartEnabled() || count <= 0) return std::nullopt;
+  const int row = requested_row_.value_or(current_index_) + step;
+  if (row >= 0 && row < count) return row;
+  if (!view_.Loop()) return std::nullopt;
+  return (row % count + count) % count;
+}
+
+void PlaybackControl::PlayRowAfter(int step) {
+  const std::optional<int> row = RowAfter(step);
+  if (!row) return;
+  requested_row_ = row;
+  // The stop ends the row as a stop does; the end then plays the requested row.
+  view_.StopPlayer();
 }
 
 void PlaybackControl::lbPlaylistDblClick() {

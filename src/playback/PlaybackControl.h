@@ -66,6 +66,13 @@ class PlaybackControl {
   // an exit line.
   void OnStartCalledOff();
   void lbPlaylistDblClick();
+  // In a playlist run: the row that plays stops, and the run goes on at the next (previous)
+  // row. With Loop the first row follows the last and the last precedes the first; without
+  // it there is nothing past either end.
+  void PlayNextRow() { PlayRowAfter(1); }
+  void PlayPreviousRow() { PlayRowAfter(-1); }
+  bool HasNextRow() const { return RowAfter(1).has_value(); }
+  bool HasPreviousRow() const { return RowAfter(-1).has_value(); }
 
   bool PlaylistMode() const { return playlist_mode_; }
   int CurrentIndex() const { return current_index_; }
@@ -74,11 +81,15 @@ class PlaybackControl {
 
  private:
   void AfterPlayerEnded(int exit_code);
+  std::optional<int> RowAfter(int step) const;
+  void PlayRowAfter(int step);
 
   PlaybackView& view_;
   bool playlist_mode_ = false;
   bool start_pending_ = false;
   int current_index_ = 0;
+  // The row a step asked for, played once the stopped row has ended.
+  std::optional<int> requested_row_;
 };
 
 }  // namespace orv

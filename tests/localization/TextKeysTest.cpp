@@ -32,6 +32,8 @@ const std::vector<TableColumn> kTables = {
     {"src/app/MainUnit.cpp", "row.key", "kMainTexts", 1},
     {"src/app/MainUnit.cpp", "tab_keys[tab]", "tab_keys", 0},
     {"src/settings/ui/SettingsUnit.cpp", "row.key", "kTexts", 0},
+    {"src/playback/ui/ControlStrip.cpp", "row.section", "kStripTexts", 0},
+    {"src/playback/ui/ControlStrip.cpp", "row.key", "kStripTexts", 1},
 };
 
 // The look-ups themselves hand their caller's section and key on.
@@ -121,8 +123,9 @@ TEST(TextKeysTest, EveryLookUpInTheProgramIsRead) {
   EXPECT_THAT(Program().unreadable, IsEmpty())
       << "a text look-up whose section or key is neither a literal nor a listed table column";
   // One pair from each way of reading: a literal, each table, the tab titles.
-  for (const TextKey& key : {TextKey{"Shutdown", "101"}, TextKey{"Playlist", "303"},
-                             TextKey{"Settings", "226"}, TextKey{"Main", "110"}}) {
+  for (const TextKey& key :
+       {TextKey{"Shutdown", "101"}, TextKey{"Playlist", "303"}, TextKey{"Settings", "226"},
+        TextKey{"Main", "110"}, TextKey{"ControlStrip", "209"}}) {
     EXPECT_TRUE(Program().keys.contains(key)) << key.first << " " << key.second;
   }
 }

@@ -206,5 +206,71 @@ TEST_F(PlaybackControlTest, AStartThatEndsBeforeItsPlayerRanEndsTheRun) {
   EXPECT_TRUE(view_.output.empty());
 }
 
+// Next and previous stop the row that plays; its end plays the row asked for.
+TEST_F(PlaybackControlTest, NextAndPreviousStepThroughTheRunAndStopAtItsEnds) {
+  Rows({"/a", "/b", "/c"});
+  view_.current = 0;
+  control_.ActionStartExecute();
+  EXPECT_FALSE(control_.HasPreviousRow());
+  control_.PlayPreviousRow();  // nothing before the first row
+  EXPECT_FALSE(view_.stopped);
+  ASSERT_TRUE(control_.HasNextRow());
+  control_.PlayNextRow();
+  EXPECT_TRUE(view_.stopped);
+  control_.PlayNextRow();  // asked twice before the end came: two rows on
+  EXPECT_FALSE(control_.HasNextRow());
+  control_.OnPlayerExited(255);
+  EXPECT_THAT(view_.played, ElementsAre("/a", "/c"));
+  EXPECT_EQ(control_.CurrentIndex(), 2);
+  view_.stopped = false;
+  control_.PlayNextRow();  // nothing after the last row
+  EXPECT_FALSE(view_.stopped);
+  control_.PlayPreviousRow();
+  control_.OnPlayerExited(255);
+  EXPECT_THAT(view_.played, ElementsAre("/a", "/c", "/b"));
+  // The run goes on from the row stepped to.
+  control_.OnPlayerExited(0);
+  EXPECT_THAT(view_.played, ElementsAre("/a", "/c", "/b", "/c"));
+
+  // A stop after a step ends the run.
+  control_.PlayPreviousRow();
+  control_.ActionStopExecute(view_.playing);
+  control_.OnPlayerExited(255);
+  EXPECT_EQ(view_.played.size(), 4u);
+  EXPECT_FALSE(view_.playing);
+  EXPECT_FALSE(control_.HasNextRow());
+  EXPECT_FALSE(control_.HasPreviousRow());
+}
+
+TEST_F(PlaybackControlTest, WithRepeatTheStepsWrapAroundTheEnds) {
+  Rows({"/a", "/b", "/c"});
+  view_.loop = true;
+  view_.current = 0;
+  control_.ActionStartExecute();
+  ASSERT_TRUE(control_.HasPreviousRow());
+  control_.PlayPreviousRow();
+  control_.OnPlayerExited(255);
+  control_.PlayNextRow();
+  control_.OnStartCalledOff();  // a step during a start being made
+  EXPECT_THAT(view_.played, ElementsAre("/a", "/c", "/a"));
+}
+
+TEST_F(PlaybackControlTest, OutsideAPlaylistRunThereAreNoRowsToStepTo) {
+  view_.playlist_visible = false;
+  Rows({"/a", "/b"});
+  control_.ActionStartExecute();
+  EXPECT_FALSE(control_.HasNextRow());
+  EXPECT_FALSE(control_.HasPreviousRow());
+  control_.PlayNextRow();
+  EXPECT_FALSE(view_.stopped);
+
+  // A failed row ends the run: nothing to step to afterwards.
+  view_.playlist_visible = true;
+  view_.playing = false;
+  control_.ActionStartExecute();
+  control_.OnPlayerExited(1);
+  EXPECT_FALSE(control_.HasNextRow());
+}
+
 }  // namespace
 }  // namespace orv

@@ -20,6 +20,7 @@
 #include "ShippedLanguages.h"
 #include "app/HistoryCombo.h"
 #include "core/IniFile.h"
+#include "playback/ui/ControlStrip.h"
 #include "playback/ui/ResultUnit.h"
 
 namespace orv {
@@ -315,11 +316,17 @@ TEST_F(MainWindowTest, DataFilesThatCannotBeReadAreReportedOnceAndKept) {
 }
 
 // On every media tab, each button holds its text, and no label, check box or button runs
-// into another control.
+// into another control; the control strip shows, as while something plays.
 TEST_F(MainWindowTest, TextsAreNotClipped) {
+  PlaybackState playing;
+  playing.status = PlaybackStatus::kPlaying;
+  playing.position = 36000;
+  playing.length = 99 * 3600 + 59 * 60 + 59;
   for (const std::string& language : testing::InstallLanguages(temp_, "program/lang/")) {
     temp_.Write("program/orv.ini", "[Main]\r\nPlaylist=1\r\nLanguage=" + language);
     TORVMainForm& w = Create();
+    w.OnPlaybackState(playing);
+    ASSERT_TRUE(w.controlStrip->isVisibleTo(&w));
     for (int tab = 0; tab < w.tcMedia->count(); ++tab) {
       w.tcMedia->setCurrentIndex(tab);
       QApplication::processEvents();
@@ -332,6 +339,10 @@ TEST_F(MainWindowTest, TextsAreNotClipped) {
         if (button != nullptr) {
           const QString text = QString(button->text()).remove(QLatin1Char('&'));
           EXPECT_LE(button->fontMetrics().horizontalAdvance(text) + 6, button->width())
+              << where << name << " is clipped";
+        }
+        if (auto* label = qobject_cast<QLabel*>(child)) {
+          EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
               << where << name << " is clipped";
         }
         // Controls of two rows may touch by a few pixels of a frame; within a row they must
