@@ -148,6 +148,8 @@ class TORVMainForm : public QWidget,
 
   // Seams for tests: how error boxes and the application's error box are shown.
   std::function<void(const QString& title, const QString& text)> show_message;
+  // Told each state the player reports, after the window (the desktop's media panels).
+  std::function<void(const PlaybackState&)> playback_state_listener;
 
   static constexpr int kClientWidth = 473;
   static constexpr int kExpandedHeight = 458;
@@ -245,6 +247,7 @@ class TORVMainForm : public QWidget,
   void OnStartCalledOff() override;
   void OnPlayerLines(std::vector<std::string> lines) override;
   void OnPlayerExited(int exit_code) override;
+  void OnPlaybackState(const PlaybackState& state) override;
 
   MainWindowEnvironment environment_;
   Options options_;

@@ -66,6 +66,10 @@ void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
 
 void TORVMainForm::OnPlayerExited(int exit_code) { control_.OnPlayerExited(exit_code); }
 
+void TORVMainForm::OnPlaybackState(const PlaybackState& state) {
+  if (playback_state_listener) playback_state_listener(state);
+}
+
 int TORVMainForm::PlaylistCount() const { return playlist_.Count(); }
 
 int TORVMainForm::PlaylistItemIndex() const {

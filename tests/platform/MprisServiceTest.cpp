@@ -204,7 +204,7 @@ TEST_F(MprisServiceTest, PlayerctlCommandsReachThePlayer) {
                   {QStringLiteral("-p"), QStringLiteral("orvane"), QLatin1String(refused)});
     EXPECT_NE(run.exit_code, 0) << refused;
   }
-  for (const QString method : {QStringLiteral("Next"), QStringLiteral("Pause")}) {
+  for (const QString& method : {QStringLiteral("Next"), QStringLiteral("Pause")}) {
     EXPECT_EQ(Call(kPlayer, method).type(), QDBusMessage::ReplyMessage);
   }
   EXPECT_THAT(log_.Lines(), IsEmpty());
