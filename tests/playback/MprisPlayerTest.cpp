@@ -130,6 +130,8 @@ TEST_F(MprisPlayerTest, OnlyAJumpIsASeek) {
       {"progress", Playing(10), Playing(10.25), 0.25, false},
       {"a late report", Playing(10), Playing(13), 3, false},
       {"a player that lags", Playing(10), Playing(10.1), 1, false},
+      {"a report a little behind", Playing(10), Playing(9.5), 0.25, false},
+      {"a report a little ahead", Playing(10), Playing(11), 0.25, false},
       {"forwards", Playing(10), Playing(40), 0.25, true},
       {"backwards", Playing(40), Playing(10), 0.25, true},
       {"while paused", Paused(10), Paused(40), 0.25, true},
