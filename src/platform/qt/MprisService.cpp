@@ -151,13 +151,18 @@ void MprisService::Update(const PlaybackState& state) {
 
 bool MprisService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
-  const QDBusMessage reply =
-      message.interface() == kPropertiesInterface ? PropertyCall(message) : Call(message);
+  std::function<void()> action;
+  const QDBusMessage reply = message.interface() == kPropertiesInterface
+                                 ? PropertyCall(message, action)
+                                 : Call(message, action);
   if (message.isReplyRequired()) connection.send(reply);
+  // Once the answer is out: a start may open a message box and wait for the user, and the
+  // panel is not to wait with it.
+  if (action) action();
   return true;
 }
 
-QDBusMessage MprisService::Call(const QDBusMessage& message) {
+QDBusMessage MprisService::Call(const QDBusMessage& message, std::function<void()>& action) {
   const QString& member = message.member();
   const QString& interface = message.interface();
   const QString signature = message.signature();
@@ -167,12 +172,11 @@ QDBusMessage MprisService::Call(const QDBusMessage& message) {
   };
   if (interface.isEmpty() || interface == kRootInterface) {
     if (member == QLatin1String("Raise")) {
-      if (program_.raise) program_.raise();
+      action = program_.raise;
       return message.createReply();
     }
     if (member == QLatin1String("Quit")) {
-      // After the answer has gone out: quitting takes this service with it.
-      if (program_.quit) QMetaObject::invokeMethod(this, program_.quit, Qt::QueuedConnection);
+      action = program_.quit;
       return message.createReply();
     }
   }
@@ -184,20 +188,20 @@ QDBusMessage MprisService::Call(const QDBusMessage& message) {
     };
     for (const auto& [name, method] : plain) {
       if (member == QLatin1String(name)) {
-        (player_.*method)();
+        action = [this, method = method] { (player_.*method)(); };
         return message.createReply();
       }
     }
     if (member == QLatin1String("Seek")) {
       if (signature != QLatin1String("x")) return bad_arguments();
-      player_.Seek(message.arguments().at(0).toLongLong());
+      action = [this, offset = message.arguments().at(0).toLongLong()] { player_.Seek(offset); };
       return message.createReply();
     }
     if (member == QLatin1String("SetPosition")) {
       if (signature != QLatin1String("ox")) return bad_arguments();
       const QList<QVariant> arguments = message.arguments();
-      player_.SetPosition(arguments.at(0).value<QDBusObjectPath>().path().toStdString(),
-                          arguments.at(1).toLongLong());
+      action = [this, track = arguments.at(0).value<QDBusObjectPath>().path().toStdString(),
+                position = arguments.at(1).toLongLong()] { player_.SetPosition(track, position); };
       return message.createReply();
     }
     if (member == QLatin1String("OpenUri")) {
@@ -210,7 +214,8 @@ QDBusMessage MprisService::Call(const QDBusMessage& message) {
       QStringLiteral("No method ") + member + QStringLiteral(" in ") + interface);
 }
 
-QDBusMessage MprisService::PropertyCall(const QDBusMessage& message) {
+QDBusMessage MprisService::PropertyCall(const QDBusMessage& message,
+                                        std::function<void()>& action) {
   const QString& member = message.member();
   const QString signature = message.signature();
   const QList<QVariant> arguments = message.arguments();
@@ -244,7 +249,9 @@ QDBusMessage MprisService::PropertyCall(const QDBusMessage& message) {
                                       name + QStringLiteral(" takes a double"));
     }
     // The player plays at its own rate only.
-    if (name == QLatin1String("Volume")) player_.SetVolume(value.toDouble());
+    if (name == QLatin1String("Volume")) {
+      action = [this, volume = value.toDouble()] { player_.SetVolume(volume); };
+    }
     return message.createReply();
   }
   return message.createErrorReply(QDBusError::UnknownMethod,

@@ -48,8 +48,9 @@ class MprisService : public QDBusVirtualObject {
 
  private:
   void RequestName(const QString& name, bool instance);
-  QDBusMessage Call(const QDBusMessage& message);
-  QDBusMessage PropertyCall(const QDBusMessage& message);
+  // The answer to a call, and what it asks done once the answer is out.
+  QDBusMessage Call(const QDBusMessage& message, std::function<void()>& action);
+  QDBusMessage PropertyCall(const QDBusMessage& message, std::function<void()>& action);
   QVariant Property(const QString& interface, const QString& name) const;
   QVariantMap AllProperties(const QString& interface) const;
   QVariantMap Metadata() const;
