@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
