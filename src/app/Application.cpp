@@ -45,6 +45,7 @@
 #include "settings/win32/WindowsRegistry.h"
 #define ORV_EXPORT __declspec(dllexport)
 #else
+#include "app/MediaPanels.h"
 #include "platform/qt/DBusScreenSaver.h"
 #include "platform/qt/LogindPowerOff.h"
 #include "settings/DesktopFileAssociations.h"
@@ -217,6 +218,9 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
       private_folder ? orv::HandoffListener::Open(*private_folder) : nullptr;
   window->FormCreate();
   orv::MainWindowHandoff handoff_view(*window);
+#ifndef _WIN32
+  orv::MediaPanels media_panels(*window, handoff_view);
+#endif
   std::unique_ptr<orv::HandoffServer> handoff;
   if (listener) handoff = std::make_unique<orv::HandoffServer>(std::move(listener), handoff_view);
   int result = 0;

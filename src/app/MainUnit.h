@@ -154,6 +154,7 @@ class TORVMainForm : public QWidget,
   // The control strip (MainUnitStrip.cpp). The running player's commands; null: they go
   // nowhere.
   void SetPlayerCommands(PlayerCommands* commands);
+  PlayerCommands* CurrentPlayerCommands() const { return player_commands_; }
   // The playlist commands of the strip and the desktop's media panels.
   void Play() override;
   void Stop() override;
@@ -171,6 +172,9 @@ class TORVMainForm : public QWidget,
   // the player reports that it does) and the resume positions follow it. Also for tests,
   // which feed positions of their own.
   void OnPlaybackState(const PlaybackState& state) override;
+
+  // Told each state the player reports, after the window (the desktop's media panels).
+  std::function<void(const PlaybackState&)> playback_state_listener;
 
   static constexpr int kClientWidth = 473;
   static constexpr int kExpandedHeight = 458;

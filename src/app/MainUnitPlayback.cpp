@@ -138,6 +138,7 @@ void TORVMainForm::CloseMainWindow() { close(); }
 void TORVMainForm::OnPlaybackState(const PlaybackState& state) {
   resume_.Observe(state);
   UpdateControlStrip(state);
+  if (playback_state_listener) playback_state_listener(state);
 }
 
 }  // namespace orv
