@@ -231,7 +231,13 @@ TEST_F(WindowsProgramTest, StartRunsThePlayerAndF11ShowsItsOutputBesideTheMainWi
   EXPECT_TRUE(ClosedWell(orv, main));
 }
 
-TEST_F(WindowsProgramTest, TheSettingsPanelSitsBesideTheMainWindowAndBelowTheOpenDialog) {
+// The settings panel with "Windows always on top" off and on: on, the main window is topmost
+// and takes its panel along, yet a modal dialog still comes above both.
+class SettingsPanelTest : public WindowsProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SettingsPanelTest, SitsBesideTheMainWindowAndBelowTheOpenDialog) {
+  const bool on_top = GetParam();
+  temp_.Write("Orvane/orv.ini", on_top ? "[Main]\r\nOnTop=1\r\n" : "[Main]\r\nOnTop=0\r\n");
   Program orv(program_ + "orv.exe", {}, program_);
   ASSERT_TRUE(orv.started());
   HWND main = orv.AwaitWindow(kMainTitle);
@@ -246,8 +252,8 @@ TEST_F(WindowsProgramTest, TheSettingsPanelSitsBesideTheMainWindowAndBelowTheOpe
     return panel != nullptr;
   })) << "no settings panel";
   EXPECT_EQ(::GetWindow(panel, GW_OWNER), main);
-  EXPECT_FALSE(Topmost(panel));
-  EXPECT_FALSE(Topmost(main));
+  EXPECT_EQ(Topmost(main), on_top);
+  EXPECT_TRUE(WaitFor([&] { return Topmost(panel) == on_top; })) << "panel " << Topmost(panel);
   // Against the right edge; where the frame ends, wine and Qt may see a few pixels apart.
   EXPECT_TRUE(WaitFor([&] {
     const RECT at = Frame(panel);
@@ -266,32 +272,10 @@ TEST_F(WindowsProgramTest, TheSettingsPanelSitsBesideTheMainWindowAndBelowTheOpe
   EXPECT_TRUE(ClosedWell(orv, main));
 }
 
-TEST_F(WindowsProgramTest, WithOnTopTheMainWindowAndItsPanelStayAboveOtherPrograms) {
-  temp_.Write("Orvane/orv.ini", "[Main]\r\nOnTop=1\r\n");
-  Program orv(program_ + "orv.exe", {}, program_);
-  ASSERT_TRUE(orv.started());
-  HWND main = orv.AwaitWindow(kMainTitle);
-  ASSERT_NE(main, nullptr) << "no main window";
-  Click(main, 428, 140);  // Settings ->
-  HWND panel = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    for (HWND window : ShownWindows(orv.id())) {
-      if (window != main) panel = window;
-    }
-    return panel != nullptr;
-  }));
-  EXPECT_TRUE(WaitFor([&] { return Topmost(main) && Topmost(panel); }))
-      << "main " << Topmost(main) << ", panel " << Topmost(panel);
-  // The modal dialog comes above them all the same.
-  Click(main, 428, 42);  // Browse
-  HWND dialog = orv.AwaitWindow("Open file");
-  ASSERT_NE(dialog, nullptr) << "no open dialog";
-  EXPECT_LT(StackPlace(orv.id(), dialog), StackPlace(orv.id(), panel))
-      << "the settings panel stays above the modal dialog";
-  ::PostMessageW(dialog, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(dialog); }));
-  EXPECT_TRUE(ClosedWell(orv, main));
-}
+INSTANTIATE_TEST_SUITE_P(OnTop, SettingsPanelTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                           return std::string(row.param ? "On" : "Off");
+                         });
 
 TEST_F(WindowsProgramTest, AClosedMainWindowSavesItsSettingsBesideTheProgram) {
   temp_.Write("Orvane/orv.ini", "[Audio]\r\nVolume=77\r\n");
