@@ -10,6 +10,17 @@ set(CMAKE_CXX_COMPILER ${ORV_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${ORV_MINGW_TRIPLE}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${ORV_MINGW_TRIPLE})
+# A Qt for Windows named by its CMake folder (-DQt6_DIR=<qt>/lib/cmake/Qt6) lies outside that
+# root: its own folder joins the root, or every package Qt looks for beside itself is missed.
+# Its tools (moc, rcc, uic) are this machine's, of the same version.
+if(Qt6_DIR)
+  get_filename_component(ORV_QT_WINDOWS_PREFIX "${Qt6_DIR}/../../.." ABSOLUTE)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ORV_QT_WINDOWS_PREFIX})
+  if(NOT QT_HOST_PATH AND EXISTS /usr/lib/x86_64-linux-gnu/cmake/Qt6)
+    set(QT_HOST_PATH /usr CACHE PATH "The build machine's Qt, whose tools the build runs")
+    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Its CMake folder")
+  endif()
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

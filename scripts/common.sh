@@ -15,8 +15,8 @@ ORV_RUN_PACKAGES=(
 # What the tests, the benchmarks and the checks add (./test, bench/run): GoogleTest, the X
 # tools and window manager of the window tests, the text recognition that reads subtitles
 # off the player's pictures, the desktop's tools (with a private session bus and playerctl as
-# a media panel), the Debian package's checks, the fuzzing
-# compiler, and the Windows cross build with wine.
+# a media panel), the Debian package's checks, the fuzzing compiler, and the Windows cross
+# build with wine and its installer's tools.
 ORV_TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   x11-utils libx11-dev openbox xdotool tesseract-ocr tesseract-ocr-hun ffmpeg
@@ -24,7 +24,7 @@ ORV_TEST_PACKAGES=(
   dpkg-dev file lintian appstream man-db
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
-  wine wine64
+  wine wine64 nsis unzip
 )
 
 # Installs those of the given packages that are missing, with one apt-get.

@@ -23,6 +23,7 @@
 #include "localization/ui/FileDialogSpec.h"
 #include "localization/ui/Translation.h"
 #include "platform/ScreenSaver.h"
+#include "platform/qt/WindowSystem.h"
 #include "playback/PlayerSession.h"
 #include "playback/ui/ControlStrip.h"
 #include "playback/ui/ResultUnit.h"
@@ -170,6 +171,10 @@ void TORVMainForm::FormCreate() {
   ReportError(TakeDefaultPlaylist());
   if (!default_playlist_rows_pending_) SelectKeptPlaylistRow();
   result_form_ = new TResultForm(this);
+  // Where the system puts a window left to it, as on X11, not over the main window.
+  if (const std::optional<QPoint> place = SystemDefaultPosition(result_form_->size())) {
+    result_form_->move(*place);
+  }
   AcceptDroppedFiles();
   ApplyOnTop(cbOnTop->isChecked());
   // Opaque while the program is in front, translucent behind another one.
@@ -353,7 +358,7 @@ void TORVMainForm::ApplyOnTop(bool on) {
   if (on == on_top_state_) return;
   // The settings panel comes first; the main window follows and is activated.
   // An embedded panel is a part of the main window.
-  QWidget* panel = settings_embedded_ ? nullptr : settings_form_;
+  QWidget* panel = settings_embedded_ || !kPanelTakesOnTop ? nullptr : settings_form_;
   for (QWidget* window : {panel, static_cast<QWidget*>(this)}) {
     if (window == nullptr) continue;
     const bool shown = window->isVisible();

@@ -179,6 +179,14 @@ class TORVMainForm : public QWidget,
   static constexpr int kClientWidth = 473;
   static constexpr int kExpandedHeight = 458;
   static constexpr int kCollapsedHeight = 288;  // the top of the playlist panel
+#ifdef _WIN32
+  // Windows keeps the panel, a window the main window owns, above it and takes it into the
+  // topmost band with it; a topmost mark of the panel's own would also keep it above the
+  // modal dialogs the main window opens.
+  static constexpr bool kPanelTakesOnTop = false;
+#else
+  static constexpr bool kPanelTakesOnTop = true;
+#endif
   // The opacity of the windows while another program is in front, when so set.
   static constexpr double kTranslucentOpacity = 150.0 / 255.0;
 

@@ -57,7 +57,9 @@ void TORVMainForm::BuildSettingsForm() {
   settings_form_->ApplyLanguage();
   settings_form_->LoadFromOptions();
   if (!settings_embedded_) {
-    if (on_top_state_) settings_form_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (on_top_state_ && kPanelTakesOnTop) {
+      settings_form_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
     if (transparent_state_ && environment_.opacity_supported) {
       settings_form_->setWindowOpacity(kTranslucentOpacity);
     }

@@ -2,6 +2,10 @@
 
 #include <QGuiApplication>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 #endif
@@ -17,6 +21,26 @@ void SendWindowRequests() {
   }
 #endif
   // Elsewhere a window is shown as it is asked to be.
+}
+
+std::optional<QPoint> SystemDefaultPosition(QSize size) {
+#ifdef _WIN32
+  // A window that is never shown, placed by the system as it places any window left to it.
+  HWND probe = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, size.width(), size.height(), nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  if (probe == nullptr) return std::nullopt;
+  RECT frame{};
+  const bool placed = ::GetWindowRect(probe, &frame) != 0;
+  ::DestroyWindow(probe);
+  if (!placed) return std::nullopt;
+  // The system counts device pixels, Qt the designed ones.
+  const qreal ratio = qGuiApp->devicePixelRatio();
+  return QPoint(qRound(frame.left / ratio), qRound(frame.top / ratio));
+#else
+  static_cast<void>(size);
+  return std::nullopt;
+#endif
 }
 
 }  // namespace orv
