@@ -288,7 +288,7 @@ TEST_F(WindowsProgramTest, AClosedMainWindowSavesItsSettingsBesideTheProgram) {
   const IniFile saved(program_ + "orv.ini");
   EXPECT_EQ(saved.Value("Audio", "Volume"), "77");
   EXPECT_EQ(saved.Value("Main", "LastFile"), media_);
-  EXPECT_EQ(saved.ReadSection("Main").size(), 27u);
+  EXPECT_EQ(saved.ReadSection("Main").size(), 28u);
   EXPECT_FALSE(fs::exists(testing::FsPath(temp_.File("profile/orv.ini"))));
 }
 
@@ -343,7 +343,7 @@ TEST(InstalledProgramTest, KeepsItsSettingsInTheUsersProfileWhenItsFolderCannotB
 
   EXPECT_FALSE(fs::exists(testing::FsPath(std::string(folder) + "orv.ini")));
   const IniFile saved(per_user);
-  EXPECT_EQ(saved.ReadSection("Main").size(), 27u) << per_user;
+  EXPECT_EQ(saved.ReadSection("Main").size(), 28u) << per_user;
 }
 
 }  // namespace
