@@ -16,6 +16,7 @@
 #include "playback/PlayerSession.h"
 #include "playback/ui/CountdownUnit.h"
 #include "playback/ui/ResultUnit.h"
+#include "util/ui/PostTo.h"
 
 namespace orv {
 bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second) {
@@ -25,7 +26,7 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
   const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
   const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(), pixels.width(),
                                    pixels.height(), kNativePathStyle};
-  if (const std::string refused = session_->Start(media, second, {options_, context});
+  if (const std::string refused = session_->Start(media, second, {options_, context, std::nullopt});
       !refused.empty()) {
     ShowErrorBox(FromBytes(refused));
     return false;
@@ -58,10 +59,8 @@ void TORVMainForm::OnStartFailed(const std::string& message) {
 void TORVMainForm::OnStartCalledOff() { control_.OnStartCalledOff(); }
 
 void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, batch = std::move(lines)]() mutable { result_form_->AddLines(std::move(batch)); },
-      Qt::QueuedConnection);
+  PostTo(this,
+         [this, batch = std::move(lines)]() mutable { result_form_->AddLines(std::move(batch)); });
 }
 
 void TORVMainForm::OnPlayerExited(int exit_code) { control_.OnPlayerExited(exit_code); }
