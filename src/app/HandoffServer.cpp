@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "util/ui/PostTo.h"
+
 namespace orv {
 // Calls `ready` whenever `handle` has something.
 HandoffServer::Notifier* HandoffServer::Watch(HandoffHandle handle, std::function<void()> ready) {
@@ -139,7 +141,7 @@ void HandoffServer::ReadPeer(int id) {
   taken.worker = std::async(
       std::launch::async, [timer = carry_timer_, promise, text = std::move(text)]() mutable {
         promise->set_value(HandoffReceiver::ReadRequest({std::move(text), 0}));
-        QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        PostTo(timer, [timer] { timer->start(); });
       });
 }
 

@@ -30,6 +30,7 @@
 #include "playlist/ui/PlaylistModel.h"
 #include "util/Text.h"
 #include "util/Utils.h"
+#include "util/ui/PostTo.h"
 
 namespace orv {
 namespace {
@@ -91,15 +92,11 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
     : QWidget(parent), environment_(std::move(environment)) {
   // The player takes a moment to answer; the window does not wait for it.
   session_ = std::make_unique<PlayerSession>(
-      PlayerSessionSetup{environment_.player, environment_.folders.program_folder,
-                         environment_.folders, environment_.player_question_time,
-                         [this](const std::string& v) {
-                           QMetaObject::invokeMethod(
-                               this, [this, v] { SetPlayerVersion(v); }, Qt::QueuedConnection);
-                         },
-                         [this](std::function<void()> work) {
-                           QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-                         }},
+      PlayerSessionSetup{
+          environment_.player, environment_.folders.program_folder, environment_.folders,
+          environment_.player_question_time,
+          [this](const std::string& v) { PostTo(this, [this, v] { SetPlayerVersion(v); }); },
+          [this](std::function<void()> work) { PostTo(this, std::move(work)); }},
       static_cast<PlayerSessionSink&>(*this));
   // Without a player there is no version to wait for.
   if (environment_.player.empty()) player_version_ = "";

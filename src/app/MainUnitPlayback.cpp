@@ -17,6 +17,7 @@
 #include "playback/PlayerSession.h"
 #include "playback/ui/CountdownUnit.h"
 #include "playback/ui/ResultUnit.h"
+#include "util/ui/PostTo.h"
 
 namespace orv {
 bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second) {
@@ -67,10 +68,8 @@ void TORVMainForm::OnStartCalledOff() {
 }
 
 void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, batch = std::move(lines)]() mutable { result_form_->AddLines(std::move(batch)); },
-      Qt::QueuedConnection);
+  PostTo(this,
+         [this, batch = std::move(lines)]() mutable { result_form_->AddLines(std::move(batch)); });
 }
 
 void TORVMainForm::OnPlayerExited(int exit_code) {

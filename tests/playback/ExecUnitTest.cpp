@@ -495,15 +495,19 @@ size_t CountEntries(const char* folder) {
 }
 
 TEST(PlayerProcessTest, FiveHundredStartsAndStopsLeaveNothingBehind) {
-  const size_t descriptors = CountEntries("/proc/self/fd");
-  const size_t threads = CountEntries("/proc/self/task");
-  for (int i = 0; i < 500; ++i) {
+  const auto start_and_stop = [](int i) {
     RecordingSink sink;
     auto player = StartFake(sink, {"out:x\\n", i % 2 == 0 ? "sleep:2000" : "exit:0"});
     player->Stop();
     sink.WaitForExit();
     player.reset();
-  }
+  };
+  // What the first run sets up for good (a sanitizer's own thread starts with the first
+  // thread of the process) is counted in.
+  start_and_stop(0);
+  const size_t descriptors = CountEntries("/proc/self/fd");
+  const size_t threads = CountEntries("/proc/self/task");
+  for (int i = 1; i < 500; ++i) start_and_stop(i);
   EXPECT_EQ(CountEntries("/proc/self/fd"), descriptors);
   EXPECT_EQ(CountEntries("/proc/self/task"), threads);
   for (const testing::ChildProcess& child : testing::ChildProcesses()) {

@@ -162,7 +162,12 @@ inline void ExpectNoGrowth(const std::string& rounds, const ProcessHoldings& fir
   EXPECT_EQ(last.threads, first.threads);
   EXPECT_EQ(last.children, first.children);
   EXPECT_TRUE(last.children.empty());
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // A sanitizer build holds freed memory back for a while and keeps records of its own as
+  // the program runs, so its size says nothing of leaks; the leak checker of the address
+  // build, at the end of every program, speaks for memory there.
   EXPECT_LE(last.resident_kb - first.resident_kb, kMemoryGrowthLimitKb);
+#endif
 }
 
 }  // namespace orv::testing

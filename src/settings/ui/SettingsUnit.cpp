@@ -24,6 +24,7 @@
 #include "util/Text.h"
 #include "util/Utils.h"
 #include "util/ui/Bytes.h"
+#include "util/ui/PostTo.h"
 
 namespace orv {
 namespace {
@@ -433,8 +434,7 @@ void TSettingsForm::comboDVDDriveDropDown() {
       const std::lock_guard lock(reads->mutex);
       TSettingsForm* form = reads->form;
       if (form == nullptr) return false;
-      QMetaObject::invokeMethod(
-          form, [form, call] { call(*form); }, Qt::QueuedConnection);
+      PostTo(form, [form, call] { call(*form); });
       return true;
     };
     for (const std::string& device : devices) {
