@@ -12,6 +12,7 @@
 #include "platform/qt/MprisService.h"
 #include "settings/MediaTypes.h"
 #include "util/System.h"
+#include "util/ui/PostTo.h"
 
 namespace orv {
 namespace {
@@ -57,22 +58,19 @@ MediaPanels::MediaPanels(TORVMainForm& window, MainWindowHandoff& front)
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
     if (!bus.isConnected()) return;
     // Queued to the window's thread; dropped if the panels have gone meanwhile.
-    QMetaObject::invokeMethod(
-        &context_,
-        [this, bus] {
-          MprisProgram program;
-          program.identity = "Orvane";
-          program.desktop_entry = "orvane";  // packaging/orvane.desktop.in
-          program.uri_schemes = {"file", "dvd", "http", "ftp", "mms", "rtsp", "rtp"};
-          program.mime_types.assign(std::begin(kMediaTypes), std::end(kMediaTypes));
-          program.raise = [this] { front_.BringToFront(); };
-          program.quit = [this] { window_.RequestClose(); };
-          service_ = std::make_unique<MprisService>(bus, std::move(program), *player_, window_);
-          window_.playback_state_listener = [this](const PlaybackState& state) {
-            service_->Update(state);
-          };
-        },
-        Qt::QueuedConnection);
+    PostTo(&context_, [this, bus] {
+      MprisProgram program;
+      program.identity = "Orvane";
+      program.desktop_entry = "orvane";  // packaging/orvane.desktop.in
+      program.uri_schemes = {"file", "dvd", "http", "ftp", "mms", "rtsp", "rtp"};
+      program.mime_types.assign(std::begin(kMediaTypes), std::end(kMediaTypes));
+      program.raise = [this] { front_.BringToFront(); };
+      program.quit = [this] { window_.RequestClose(); };
+      service_ = std::make_unique<MprisService>(bus, std::move(program), *player_, window_);
+      window_.playback_state_listener = [this](const PlaybackState& state) {
+        service_->Update(state);
+      };
+    });
   });
 }
 
