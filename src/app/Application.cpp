@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QSocketNotifier>
 
 #include <clocale>
@@ -25,6 +24,7 @@
 #include "app/Launcher.h"
 #include "app/MainUnit.h"
 #include "app/MainUnitHandoff.h"
+#include "app/ProgramIcon.h"
 #include "core/SettingsFile.h"
 #include "core/StartArguments.h"
 #include "platform/Files.h"
@@ -116,16 +116,6 @@ orv::SettingsPanelServices SystemSettingsServices(const std::string& program_fol
   return services;
 }
 
-// The program's icon, built into the library so that a copy of the program folder anywhere
-// shows it too.
-QIcon ProgramIcon() {
-  QIcon icon;
-  for (const int size : {16, 32, 48, 64, 128, 256}) {
-    icon.addFile(QStringLiteral(":/icons/orvane-%1.png").arg(size), QSize(size, size));
-  }
-  return icon;
-}
-
 // The default playlist read on a thread of its own: what was found as soon as that is known,
 // then the whole of it.
 struct DefaultPlaylistAhead {
@@ -167,7 +157,7 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Orvane"));
   QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
-  QApplication::setWindowIcon(ProgramIcon());
+  QApplication::setWindowIcon(orv::ProgramIcon());
   // Lets a Wayland desktop match the window to the installed entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
 
