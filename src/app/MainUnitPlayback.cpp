@@ -25,7 +25,7 @@ bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second
   const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
   const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(), pixels.width(),
                                    pixels.height(), kNativePathStyle};
-  if (const std::string refused = session_->Start(media, second, {options_, context});
+  if (const std::string refused = session_->Start(media, second, {options_, context, std::nullopt});
       !refused.empty()) {
     ShowErrorBox(FromBytes(refused));
     return false;
