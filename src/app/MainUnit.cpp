@@ -143,8 +143,10 @@ TORVMainForm::~TORVMainForm() {
   // answer is dropped with the window.
   session_.reset();
   // The controls outlive the members: a shown window hides them only as QWidget goes, and
-  // the list would then lay out rows that are gone. The model goes while its rows are here.
-  lbPlaylist->setModel(nullptr);
+  // the list would then lay out rows that are gone. The list goes first (cheaper than giving
+  // it another model to lay out), then the model while its rows are here.
+  delete lbPlaylist;
+  lbPlaylist = nullptr;
   delete playlistModel;
   playlistModel = nullptr;
 }
