@@ -7,14 +7,8 @@
 set -euo pipefail
 build=$1
 seconds=${2:-20}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$build/orv" "$build/liborvane.so" "$work/"
-cp -r "$build/lang" "$work/lang"
-mkdir -p "$work/home/.mplayer"
-printf '# Write your default config options here!\n\n\n' >"$work/home/.mplayer/config"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" USERPROFILE="$work/known"
-mkdir -m 0700 "$work/run"
+source "$(dirname "$0")/program_home.sh"
+export USERPROFILE="$work/known"
 "$build/bench/map_timer" "$work/orv" >/dev/null  # the player's answers are kept from now on
 # The instructions callgrind counted in the program's own process.
 count() {
