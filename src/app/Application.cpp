@@ -157,7 +157,6 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Orvane"));
   QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
-  QApplication::setWindowIcon(orv::ProgramIcon());
   // Lets a Wayland desktop match the window to the installed entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
 
@@ -212,6 +211,9 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   // A signal during an error box of the start-up leaves nothing to run.
   if (!window->CloseRequested()) {
     window->show();
+    // Given once the window is made (a window made with it would take every size twice), in
+    // the same requests as the window's showing, so the desktop never sees it without.
+    QApplication::setWindowIcon(orv::ProgramIcon());
     // The window appears while the rest of a long default playlist is awaited; nothing has
     // been drawn or handled yet, so nothing sees the list without its rows.
     orv::SendWindowRequests();

@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include "app/HistoryCombo.h"
+#include "app/ProgramIcon.h"
 #include "localization/Caption.h"
 #include "localization/Langunit.h"
 #include "localization/ui/FileDialogSpec.h"
@@ -113,6 +114,8 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
   setFont(designed);
   show_message = [this](const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
+    // A box of the start-up comes before the program's icon is given to every window.
+    if (QApplication::windowIcon().isNull()) box.setWindowIcon(ProgramIcon());
     box.exec();
   };
   BuildActions();
