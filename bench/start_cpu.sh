@@ -8,14 +8,7 @@
 set -euo pipefail
 build=$1
 rounds=${2:-9}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$build/orv" "$build/liborvane.so" "$work/"
-cp -r "$build/lang" "$work/lang"
-mkdir -p "$work/home/.mplayer"
-printf '# Write your default config options here!\n\n\n' >"$work/home/.mplayer/config"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-mkdir -m 0700 "$work/run"
+source "$(dirname "$0")/program_home.sh"
 # The seconds of processor time of a command ended after 3 s (the third figure of map_timer).
 cpu() { "$build/bench/map_timer" "$@" | awk '{ print $3 }'; }
 USERPROFILE="$work/known" cpu "$work/orv" >/dev/null  # the answers are kept from now on

@@ -15,12 +15,13 @@ ORV_RUN_PACKAGES=(
 # What the tests, the benchmarks and the checks add (./test, bench/run): GoogleTest, the X
 # tools and window manager of the window tests, the text recognition that reads subtitles
 # off the player's pictures, the desktop's tools (with a private session bus and playerctl as
-# a media panel), the Debian package's checks, the fuzzing compiler, and the Windows cross
-# build with wine and its installer's tools.
+# a media panel), the Debian package's checks, the fuzzing compiler, the instruction counts of
+# the benchmarks, and the Windows cross build with wine and its installer's tools.
 ORV_TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   x11-utils libx11-dev openbox xdotool tesseract-ocr tesseract-ocr-hun ffmpeg
   libglib2.0-bin shared-mime-info desktop-file-utils dbus-bin dbus-daemon playerctl
+  valgrind
   dpkg-dev file lintian appstream man-db
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest

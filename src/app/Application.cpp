@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QSocketNotifier>
 
 #include <clocale>
@@ -25,6 +24,7 @@
 #include "app/Launcher.h"
 #include "app/MainUnit.h"
 #include "app/MainUnitHandoff.h"
+#include "app/ProgramIcon.h"
 #include "core/SettingsFile.h"
 #include "core/StartArguments.h"
 #include "platform/Files.h"
@@ -117,16 +117,6 @@ orv::SettingsPanelServices SystemSettingsServices(const std::string& program_fol
   return services;
 }
 
-// The program's icon, built into the library so that a copy of the program folder anywhere
-// shows it too.
-QIcon ProgramIcon() {
-  QIcon icon;
-  for (const int size : {16, 32, 48, 64, 128, 256}) {
-    icon.addFile(QStringLiteral(":/icons/orvane-%1.png").arg(size), QSize(size, size));
-  }
-  return icon;
-}
-
 // The default playlist read on a thread of its own: what was found as soon as that is known,
 // then the whole of it.
 struct DefaultPlaylistAhead {
@@ -168,7 +158,6 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Orvane"));
   QApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
-  QApplication::setWindowIcon(ProgramIcon());
   // Lets a Wayland desktop match the window to the installed entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
 
@@ -227,6 +216,9 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   // A signal during an error box of the start-up leaves nothing to run.
   if (!window->CloseRequested()) {
     window->show();
+    // Given once the window is made (a window made with it would take every size twice), in
+    // the same requests as the window's showing, so the desktop never sees it without.
+    QApplication::setWindowIcon(orv::ProgramIcon());
     // The window appears while the rest of a long default playlist is awaited; nothing has
     // been drawn or handled yet, so nothing sees the list without its rows.
     orv::SendWindowRequests();

@@ -18,6 +18,7 @@
 #include <QTreeView>
 
 #include "app/HistoryCombo.h"
+#include "app/ProgramIcon.h"
 #include "localization/Caption.h"
 #include "localization/Langunit.h"
 #include "localization/ui/FileDialogSpec.h"
@@ -112,6 +113,8 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
   setFont(designed);
   show_message = [this](const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
+    // A box of the start-up comes before the program's icon is given to every window.
+    if (QApplication::windowIcon().isNull()) box.setWindowIcon(ProgramIcon());
     box.exec();
   };
   BuildActions();
@@ -143,8 +146,10 @@ TORVMainForm::~TORVMainForm() {
   // answer is dropped with the window.
   session_.reset();
   // The controls outlive the members: a shown window hides them only as QWidget goes, and
-  // the list would then lay out rows that are gone. The model goes while its rows are here.
-  lbPlaylist->setModel(nullptr);
+  // the list would then lay out rows that are gone. The list goes first (cheaper than giving
+  // it another model to lay out), then the model while its rows are here.
+  delete lbPlaylist;
+  lbPlaylist = nullptr;
   delete playlistModel;
   playlistModel = nullptr;
 }

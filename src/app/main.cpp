@@ -123,7 +123,9 @@ Entry LoadApplication() {
   std::fprintf(stderr, "orv: cannot load the application %s: error %lu\n", path.c_str(),
                ::GetLastError());
 #else
-  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Its calls into the toolkit are bound as they are first made, as for any program's own
+  // libraries: binding all of them up front costs a start about 2 M instructions more.
+  void* library = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (library != nullptr) {
     if (auto* entry = reinterpret_cast<Entry>(::dlsym(library, "OrvRunApplication"))) return entry;
   }
