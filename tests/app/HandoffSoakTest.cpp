@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,16 +74,23 @@ TEST_F(HandoffSoakTest, HandOffsLeakNothingInTheRunningCopy) {
   auto running = Start({});
   ASSERT_TRUE(running);
   ASSERT_TRUE(testing::WaitForWindow(socket_));
-  // The caption's version question runs once, early; it is over before the first look.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The questions to the player run once, early, and end by keeping its answers; the first
+  // look comes after them, once the copy has settled.
+  ASSERT_TRUE(testing::WaitFor(
+      [&] {
+        return std::filesystem::exists(program_ + "players.ini") ||
+               std::filesystem::exists(temp_.Path() + "profile/players.ini");
+      },
+      120000));
+  ASSERT_TRUE(testing::WaitUntilSettled(static_cast<pid_t>(running->id())));
   const int handoffs = Handoffs();
   ASSERT_TRUE(HandOff("/m/0.avi"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(testing::WaitUntilSettled(static_cast<pid_t>(running->id())));
   const testing::ProcessHoldings first = testing::HoldingsOf(running->id());
   for (int i = 1; i < handoffs; ++i) {
     ASSERT_TRUE(HandOff("/m/" + std::to_string(i) + ".avi")) << "hand-off " << i + 1;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(testing::WaitUntilSettled(static_cast<pid_t>(running->id())));
   const testing::ProcessHoldings last = testing::HoldingsOf(running->id());
 
   testing::ExpectNoGrowth("hand-offs: " + std::to_string(handoffs), first, last);
