@@ -98,7 +98,8 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
                          [this](std::function<void()> work) {
                            QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
                          }},
-      static_cast<PlayerSessionSink&>(*this));
+      control_);
+  control_.SetPlayer(*session_);
   // Without a player there is no version to wait for.
   if (environment_.player.empty()) player_version_ = "";
   setObjectName(QStringLiteral("ORVMainForm"));

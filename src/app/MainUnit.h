@@ -19,7 +19,6 @@
 #include "core/StartArguments.h"
 #include "playback/MediaProbe.h"
 #include "playback/PlaybackControl.h"
-#include "playback/PlayerSessionSink.h"
 #include "playlist/MediaSelection.h"
 #include "playlist/Playlist.h"
 #include "playlist/PlaylistFiles.h"
@@ -78,10 +77,7 @@ struct MainWindowEnvironment {
   std::function<DefaultPlaylistFile()> default_playlist{};
 };
 
-class TORVMainForm : public QWidget,
-                     public PlaybackView,
-                     private MediaSelectionView,
-                     private PlayerSessionSink {
+class TORVMainForm : public QWidget, public PlaybackView, private MediaSelectionView {
   friend class MainWindowHandoff;  // the hand-off acts on the playlist as the window's own edits do
 
  public:
@@ -111,10 +107,6 @@ class TORVMainForm : public QWidget,
   void ApplyTransparency(bool on);
   void ShowErrorBox(const QString& text);
   void SetPlaying(bool value) override;
-  // Checks the media and puts the window into the playing state while the command line is
-  // made and the player started; false when no start is under way (the reason has been
-  // shown).
-  bool PlayMedia(const std::string& media, const std::string& second) override;
   void SetMediaFile(const QString& path);
   // The choosers beside the media fields, and the read-me.
   void ActionBrowseFileExecute();
@@ -141,6 +133,8 @@ class TORVMainForm : public QWidget,
   TResultForm* ResultForm() const { return result_form_; }
   Playlist& playlist() { return playlist_; }
   PlaybackControl& Control() { return control_; }
+  // The state the player reported last.
+  const PlaybackState& LastPlaybackState() const { return playback_state_; }
   bool PlaylistVisible() const override { return playlist_visible_; }
   bool OnTopState() const { return on_top_state_; }
   bool TransparentState() const { return transparent_state_; }
@@ -216,7 +210,11 @@ class TORVMainForm : public QWidget,
   bool ShutdownAfterPlayback() const override;
   bool ShowResultWindow() const override;
   bool ShowResultOnErrorOnly() const override;
-  void StopPlayer() override;
+  Options StartOptions() override;
+  std::pair<int, int> ScreenPixels() const override;
+  void ClearOutput() override;
+  void AddPlayerLines(std::vector<std::string> lines) override;
+  void ShowPlaybackState(const PlaybackState& state) override;
   bool StartEnabled() const override;
   void AddOutputLine(const std::string& line) override;
   void ShowOutputWindow() override;
@@ -238,14 +236,6 @@ class TORVMainForm : public QWidget,
   void Start() override;
   void ShowError(const std::string& text) override;
 
-  // The player session's reports.
-  void OnPlayerStarting() override;
-  void OnPlayerStarted(const std::string& command_text) override;
-  void OnStartFailed(const std::string& message) override;
-  void OnStartCalledOff() override;
-  void OnPlayerLines(std::vector<std::string> lines) override;
-  void OnPlayerExited(int exit_code) override;
-
   MainWindowEnvironment environment_;
   Options options_;
   IniFile settings_;
@@ -255,8 +245,9 @@ class TORVMainForm : public QWidget,
   bool default_playlist_rows_pending_ = false;  // see TakeDefaultPlaylistRows
   PlaybackControl control_{*this};
   MediaSelection media_selection_{*this};
-  // The player, the questions to it, and the start under way.
+  // The player, the questions to it, and the start under way; it reports to control_.
   std::unique_ptr<PlayerSession> session_;
+  PlaybackState playback_state_;
 
   bool playlist_visible_ = true;
   bool on_top_state_ = false;

@@ -1,5 +1,5 @@
-// The main window's playback half: starting the player, feeding its output to the output
-// window, and the view that the playback decisions work through.
+// The main window's playback half: the view that the playback decisions (which start and
+// stop the player and hear its reports) work through, feeding the output window.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,53 +18,27 @@
 #include "playback/ui/ResultUnit.h"
 
 namespace orv {
-bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second) {
-  if (media.empty()) return false;
+Options TORVMainForm::StartOptions() {
   StoreControlsIntoOptions();
+  return options_;
+}
+
+std::pair<int, int> TORVMainForm::ScreenPixels() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
-  const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(), pixels.width(),
-                                   pixels.height(), kNativePathStyle};
-  if (const std::string refused = session_->Start(media, second, {options_, context});
-      !refused.empty()) {
-    ShowErrorBox(FromBytes(refused));
-    return false;
-  }
-  // The window shows the playing state while the start is made; Stop calls it off.
-  control_.SetStartPending(false);
-  ActionStart->setEnabled(false);
-  SetPlaying(true);
-  return true;
+  return {pixels.width(), pixels.height()};
 }
 
-void TORVMainForm::OnPlayerStarting() {
-  if (options_.show_result_window && !options_.show_result_on_error_only &&
-      !result_form_->isVisible()) {
-    result_form_->show();
-  }
-}
+void TORVMainForm::ClearOutput() { result_form_->ClearOutput(); }
 
-void TORVMainForm::OnPlayerStarted(const std::string& command_text) {
-  result_form_->ClearOutput();
-  result_form_->AddLine(QStringLiteral("commandline: \"") + FromBytes(command_text) +
-                        QLatin1Char('"'));
-}
-
-void TORVMainForm::OnStartFailed(const std::string& message) {
-  ShowErrorBox(FromBytes(message));
-  control_.OnStartFailed();
-}
-
-void TORVMainForm::OnStartCalledOff() { control_.OnStartCalledOff(); }
-
-void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
+void TORVMainForm::AddPlayerLines(std::vector<std::string> lines) {
   QMetaObject::invokeMethod(
       this,
       [this, batch = std::move(lines)]() mutable { result_form_->AddLines(std::move(batch)); },
       Qt::QueuedConnection);
 }
 
-void TORVMainForm::OnPlayerExited(int exit_code) { control_.OnPlayerExited(exit_code); }
+void TORVMainForm::ShowPlaybackState(const PlaybackState& state) { playback_state_ = state; }
 
 int TORVMainForm::PlaylistCount() const { return playlist_.Count(); }
 
@@ -94,8 +68,6 @@ bool TORVMainForm::Loop() const { return cbLoop->isChecked(); }
 bool TORVMainForm::ShutdownAfterPlayback() const { return cbShutdown->isChecked(); }
 bool TORVMainForm::ShowResultWindow() const { return options_.show_result_window; }
 bool TORVMainForm::ShowResultOnErrorOnly() const { return options_.show_result_on_error_only; }
-
-void TORVMainForm::StopPlayer() { session_->Stop(); }
 
 bool TORVMainForm::StartEnabled() const { return ActionStart->isEnabled(); }
 void TORVMainForm::AddOutputLine(const std::string& line) {

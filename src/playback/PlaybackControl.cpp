@@ -1,6 +1,7 @@
 #include "playback/PlaybackControl.h"
 
 #include "playback/ExecUnit.h"
+#include "util/PathRules.h"
 #include "util/Utils.h"
 
 namespace orv {
@@ -16,9 +17,9 @@ void PlaybackControl::ActionStartExecute() {
   }
   playlist_mode_ = false;
   if (view_.MediaTab() <= 0) {
-    view_.PlayMedia(view_.FileText(), view_.SubtitleText());
+    PlayMedia(view_.FileText(), view_.SubtitleText());
   } else {
-    view_.PlayMedia("dvd://" + view_.TitleText(), "");
+    PlayMedia("dvd://" + view_.TitleText(), "");
   }
 }
 
@@ -27,12 +28,50 @@ void PlaybackControl::PlayPlaylistItem() {
   view_.SelectOnly(current_index_);
   const auto [media, second] = view_.PlaylistEntries(current_index_);
   // A row that cannot start leaves the window stopped.
-  if (!view_.PlayMedia(media, second)) OnStartFailed();
+  if (!PlayMedia(media, second)) EndRun();
 }
 
-void PlaybackControl::OnStartFailed() {
+bool PlaybackControl::PlayMedia(const std::string& media, const std::string& second) {
+  if (media.empty() || player_ == nullptr) return false;
+  PlayerStartSettings settings{view_.StartOptions(), {}, {}};
+  const auto [width, height] = view_.ScreenPixels();
+  settings.context = {playlist_mode_, view_.MediaTab(), width, height, kNativePathStyle};
+  if (const std::string refused = player_->Start(media, second, std::move(settings));
+      !refused.empty()) {
+    view_.ShowError(refused);
+    return false;
+  }
+  // The window shows the playing state while the start is made; Stop calls it off.
+  start_pending_ = false;
+  view_.SetPlaying(true);
+  return true;
+}
+
+void PlaybackControl::OnPlayerStarting() {
+  if (view_.ShowResultWindow() && !view_.ShowResultOnErrorOnly()) view_.ShowOutputWindow();
+}
+
+void PlaybackControl::OnPlayerStarted(const std::string& command_text) {
+  view_.ClearOutput();
+  view_.AddOutputLine("commandline: \"" + command_text + '"');
+}
+
+void PlaybackControl::OnStartFailed(const std::string& message) {
+  view_.ShowError(message);
+  EndRun();
+}
+
+void PlaybackControl::EndRun() {
   playlist_mode_ = false;
   view_.SetPlaying(false);
+}
+
+void PlaybackControl::OnPlayerLines(std::vector<std::string> lines) {
+  view_.AddPlayerLines(std::move(lines));
+}
+
+void PlaybackControl::OnPlaybackState(const PlaybackState& state) {
+  view_.ShowPlaybackState(state);
 }
 
 void PlaybackControl::OnStartCalledOff() { AfterPlayerEnded(kStoppedExitCode); }
@@ -40,7 +79,7 @@ void PlaybackControl::OnStartCalledOff() { AfterPlayerEnded(kStoppedExitCode); }
 void PlaybackControl::ActionStopExecute(bool playing) {
   if (!playing) return;
   playlist_mode_ = false;
-  view_.StopPlayer();
+  if (player_ != nullptr) player_->Stop();
 }
 
 void PlaybackControl::OnPlayerExited(int exit_code) {

@@ -18,6 +18,7 @@
 #include "playback/PlayerArguments.h"
 #include "playback/PlayerQuestions.h"
 #include "playback/PlayerSessionSink.h"
+#include "playback/PlayerStart.h"
 #include "playback/Unzipfile.h"
 #include "util/FileIo.h"
 
@@ -34,16 +35,7 @@ struct PlayerSessionSetup {
   std::function<void(std::function<void()>)> post;
 };
 
-// What a start needs besides the media.
-struct PlayerStartSettings {
-  Options options;
-  CommandLineContext context;
-  // Where playback begins, in seconds from the start of the medium: a file played before
-  // picks up where it was left. Unset: from the start.
-  std::optional<double> start_at;
-};
-
-class PlayerSession : private PlayerOutputSink {
+class PlayerSession : public PlayerDriver, private PlayerOutputSink {
  public:
   PlayerSession(PlayerSessionSetup setup, PlayerSessionSink& sink);
   // Calls off a start and the questions under way and stops the player; nothing is
@@ -57,14 +49,10 @@ class PlayerSession : private PlayerOutputSink {
   // Asks the player in the background unless its answers are known.
   void AskPlayer() { questions_.Ask(); }
 
-  // Begins playing `media` (with `second`, its subtitle or DVD device). Returns the message
-  // of a start refused at once (a local file that is not there), else "": then exactly one of
-  // OnStartFailed, OnStartCalledOff and OnPlayerStarted follows, and after a started player
-  // its exit.
+  // A local file that is not there is refused at once.
   std::string Start(const std::string& media, const std::string& second,
-                    PlayerStartSettings settings);
-  // Stops the player, or calls the start under way off.
-  void Stop();
+                    PlayerStartSettings settings) override;
+  void Stop() override;
 
  private:
   struct PreparedStart {
