@@ -133,8 +133,12 @@ class TORVMainForm : public QWidget, public PlaybackView, private MediaSelection
   TResultForm* ResultForm() const { return result_form_; }
   Playlist& playlist() { return playlist_; }
   PlaybackControl& Control() { return control_; }
-  // The state the player reported last.
+  // The commands to the running player (they go nowhere while none runs), and the state it
+  // reported last.
+  PlayerCommands& PlayerControls();
   const PlaybackState& LastPlaybackState() const { return playback_state_; }
+  // Called on the window's thread with each state the player reports.
+  std::function<void(const PlaybackState&)> on_playback_state;
   bool PlaylistVisible() const override { return playlist_visible_; }
   bool OnTopState() const { return on_top_state_; }
   bool TransparentState() const { return transparent_state_; }

@@ -38,7 +38,12 @@ void TORVMainForm::AddPlayerLines(std::vector<std::string> lines) {
       Qt::QueuedConnection);
 }
 
-void TORVMainForm::ShowPlaybackState(const PlaybackState& state) { playback_state_ = state; }
+void TORVMainForm::ShowPlaybackState(const PlaybackState& state) {
+  playback_state_ = state;
+  if (on_playback_state) on_playback_state(state);
+}
+
+PlayerCommands& TORVMainForm::PlayerControls() { return *session_; }
 
 int TORVMainForm::PlaylistCount() const { return playlist_.Count(); }
 

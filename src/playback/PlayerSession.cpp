@@ -1,14 +1,28 @@
 #include "playback/PlayerSession.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <iterator>
 
 #include "localization/Langunit.h"
 #include "platform/Files.h"
 #include "playback/MediaProbe.h"
 #include "playback/PlayerArguments.h"
+#include "util/Text.h"
 #include "util/Utils.h"
 
 namespace orv {
+namespace {
+
+// How long questions wait for the player to say that playback began.
+constexpr std::chrono::seconds kQuietPlayerWait{2};
+
+bool IsSoundQuestion(std::string_view question) {
+  return question.ends_with(" volume") || question.ends_with(" mute");
+}
+
+}  // namespace
 
 PlayerSession::PlayerSession(PlayerSessionSetup setup, PlayerSessionSink& sink)
     : setup_(std::move(setup)),
@@ -18,6 +32,7 @@ PlayerSession::PlayerSession(PlayerSessionSetup setup, PlayerSessionSink& sink)
                  setup_.question_time) {}
 
 PlayerSession::~PlayerSession() {
+  StopAsking();
   // The start goes first: it may be waiting for the questions.
   preparing_ = {};
   player_.reset();
@@ -47,6 +62,7 @@ std::string PlayerSession::Start(const std::string& media, const std::string& se
         }};
     PreparedStart prepared;
     prepared.priority = settings.options.mplayer_priority;
+    prepared.media = media;
     prepared.built = BuildCommandLine(media, second, settings.options, settings.context, services);
     if (prepared.built.error.empty()) {
       // Also a start that needs no answer waits for the questions: they never run beside
@@ -54,7 +70,8 @@ std::string PlayerSession::Start(const std::string& media, const std::string& se
       // not known, and the start fails rather than guess.
       const std::optional<bool> knows_aop = questions_.KnowsAop(stop);
       prepared.player_answered = knows_aop.has_value();
-      prepared.arguments = ArgumentsForPlayer(prepared.built.text, knows_aop.value_or(false));
+      prepared.arguments = ArgumentsForPlayer(prepared.built.text, knows_aop.value_or(false),
+                                              {true, settings.start_at});
     }
     setup_.post([alive, prepared = std::move(prepared)]() mutable {
       if (const std::shared_ptr<PlayerSession*> session = alive.lock()) {
@@ -109,8 +126,100 @@ void PlayerSession::FinishStart(PreparedStart prepared) {
     sink_.OnStartFailed(text);
     return;
   }
+  playback_begun_ = false;
+  has_sound_ = true;
+  started_at_ = std::chrono::steady_clock::now();
   player_ = std::move(started.player);
+  input_ = PlayerInput(
+      [player = player_.get()](std::string_view bytes) { return player->Write(bytes); });
+  {
+    std::lock_guard lock(state_mutex_);
+    state_.Begin(prepared.media);
+  }
   sink_.OnPlayerStarted(prepared.arguments.text);
+  // The window's thread asks, so that questions and commands share one writer.
+  const std::weak_ptr<PlayerSession*> alive = alive_;
+  asking_ = std::jthread([this, alive](std::stop_token stop) {
+    std::unique_lock lock(asking_mutex_);
+    while (!asking_changed_.wait_for(lock, stop, kStateInterval, [] { return false; }) &&
+           !stop.stop_requested()) {
+      setup_.post([alive] {
+        if (const std::shared_ptr<PlayerSession*> session = alive.lock()) (*session)->AskState();
+      });
+    }
+  });
+}
+
+void PlayerSession::StopAsking() {
+  asking_.request_stop();
+  if (asking_.joinable()) asking_.join();
+}
+
+bool PlayerSession::Send(std::string_view command) {
+  return player_ != nullptr && input_.Send(command);
+}
+
+void PlayerSession::AskState() {
+  if (player_ == nullptr) return;
+  input_.Flush();
+  // A player that has not read the last round yet is not asked again: its input would fill
+  // with questions.
+  if (!input_.Idle()) return;
+  // A player told to be quiet never says that playback began.
+  if (!playback_begun_ && std::chrono::steady_clock::now() - started_at_ < kQuietPlayerWait) {
+    return;
+  }
+  for (const std::string_view question : kPlayerStateQuestions) {
+    if (!has_sound_ && IsSoundQuestion(question)) continue;
+    const bool pause = question == kPlayerStateQuestions[0];
+    if (pause) {
+      std::lock_guard lock(state_mutex_);
+      state_.PauseAsked();
+    }
+    if (!Send(question) && pause) {
+      std::lock_guard lock(state_mutex_);
+      state_.PauseQuestionDropped();
+    }
+  }
+}
+
+void PlayerSession::SetPaused(bool paused) {
+  bool now = false;
+  {
+    std::lock_guard lock(state_mutex_);
+    now = state_.Paused();
+  }
+  if (now != paused) TogglePause();
+}
+
+void PlayerSession::TogglePause() {
+  // Only a plain command pauses or goes on; any plain command would also end a pause.
+  if (!Send("pause")) return;
+  std::lock_guard lock(state_mutex_);
+  state_.PauseSent();
+}
+
+void PlayerSession::SeekBy(double seconds) {
+  if (!std::isfinite(seconds)) return;
+  // A pause stays a pause, showing the frame sought.
+  if (Send("pausing_keep seek " + FormatFloat(seconds) + " 0")) {
+    Send(kPlayerStateQuestions[std::size(kPlayerStateQuestions) - 1]);
+  }
+}
+
+void PlayerSession::SeekTo(double seconds) {
+  if (!std::isfinite(seconds)) return;
+  if (Send("pausing_keep seek " + FormatFloat(std::max(seconds, 0.0)) + " 2")) {
+    Send(kPlayerStateQuestions[std::size(kPlayerStateQuestions) - 1]);
+  }
+}
+
+void PlayerSession::SetVolume(int percent) {
+  Send("pausing_keep_force volume " + std::to_string(std::clamp(percent, 0, 100)) + " 1");
+}
+
+void PlayerSession::SetMuted(bool muted) {
+  Send(muted ? "pausing_keep_force mute 1" : "pausing_keep_force mute 0");
 }
 
 void PlayerSession::Stop() {
@@ -119,14 +228,48 @@ void PlayerSession::Stop() {
 }
 
 void PlayerSession::OnPlayerLines(std::vector<std::string> lines) {
+  for (const std::string& line : lines) {
+    if (line.starts_with("Starting playback...")) playback_begun_ = true;
+    if (line == "Audio: no sound") has_sound_ = false;
+  }
   sink_.OnPlayerLines(std::move(lines));
+}
+
+void PlayerSession::OnPlayerAnswers(std::vector<std::string> answers) {
+  bool round_ended = false;
+  PlaybackState state;
+  {
+    std::lock_guard lock(state_mutex_);
+    for (const std::string& line : answers) {
+      if (const std::optional<PlayerAnswer> answer = ParsePlayerAnswer(line)) {
+        round_ended = state_.See(*answer) || round_ended;
+      }
+    }
+    state = state_.State();
+  }
+  if (!round_ended) return;
+  setup_.post([alive = std::weak_ptr<PlayerSession*>(alive_), state = std::move(state)] {
+    const std::shared_ptr<PlayerSession*> session = alive.lock();
+    // A report that comes after the player's end is not the state any more.
+    if (session && (*session)->player_) (*session)->sink_.OnPlaybackState(state);
+  });
 }
 
 void PlayerSession::OnPlayerExited(int exit_code) {
   setup_.post([alive = std::weak_ptr<PlayerSession*>(alive_), exit_code] {
     if (const std::shared_ptr<PlayerSession*> session = alive.lock()) {
-      (*session)->player_.reset();
-      (*session)->sink_.OnPlayerExited(exit_code);
+      PlayerSession& self = **session;
+      self.StopAsking();
+      self.player_.reset();
+      self.input_ = PlayerInput();
+      PlaybackState state;
+      {
+        std::lock_guard lock(self.state_mutex_);
+        self.state_.End();
+        state = self.state_.State();
+      }
+      self.sink_.OnPlaybackState(state);
+      self.sink_.OnPlayerExited(exit_code);
     }
   });
 }
