@@ -173,7 +173,7 @@ PlayerArgumentList ArgumentsForPlayer(std::string_view text, bool player_knows_a
     arguments.insert(arguments.end(), {"-slave", "-softvol", "-softvol-max", "100"});
     changed = true;
   }
-  if (control.start_at && *control.start_at > 0) {
+  if (control.start_at && std::isfinite(*control.start_at) && *control.start_at > 0) {
     arguments.insert(arguments.end(),
                      {"-ss", FormatFloat(std::round(*control.start_at * 1000) / 1000)});
     changed = true;

@@ -416,6 +416,38 @@ TEST(SubprocessTest, TerminateEndsTheChildAndWakeEndsAWait) {
   EXPECT_EQ(output, "up\n");
 }
 
+// The child's input takes what fits and never makes the writer wait: a child that does not
+// read fills it, and then each write takes nothing. Once the child has ended its input is
+// closed, and writing to it neither waits nor raises SIGPIPE (which would end this test).
+TEST(SubprocessTest, WritingToTheInputNeverWaits) {
+  int error = 0;
+  std::unique_ptr<Subprocess> deaf =
+      Subprocess::Start({FAKE_PLAYER, {"out:up\n", "sleep:20000"}, ""}, &error);
+  ASSERT_NE(deaf, nullptr) << error;
+  const std::string command(100, 'c');
+  size_t taken = 0;
+  int full = 0;
+  // Far more than any pipe holds; the loop ends because the writes stop taking bytes.
+  for (int i = 0; i < 100000 && full < 3; ++i) {
+    const std::optional<size_t> written = deaf->Write(command);
+    ASSERT_TRUE(written.has_value());
+    taken += *written;
+    if (*written == 0) ++full;
+  }
+  EXPECT_EQ(full, 3);
+  EXPECT_GT(taken, 0u);
+  EXPECT_LT(taken, 100000u * command.size());
+  deaf->Kill();
+
+  std::unique_ptr<Subprocess> gone = Subprocess::Start({FAKE_PLAYER, {"exit:0"}, ""}, &error);
+  ASSERT_NE(gone, nullptr) << error;
+  EXPECT_EQ(gone->Wait(10000), 0);
+  std::optional<size_t> written = 0;
+  for (int i = 0; i < 1000 && written; ++i) written = gone->Write(command);
+  EXPECT_FALSE(written.has_value());
+  EXPECT_FALSE(gone->Write("more").has_value());
+}
+
 // The stand-in starts a child of its own that shares its output, as a player's helper
 // might, and both log their ids.
 class PlayerWithChildTest : public ::testing::Test {
