@@ -69,7 +69,7 @@ class Subprocess {
   // Hands bytes to the child's standard input without waiting: returns how many it took
   // (0 when the pipe is full: a child that does not read its input holds nobody up), or
   // nullopt once the input is closed (the child ended or closed it; that never raises a
-  // signal here). Only one thread writes.
+  // signal here). One thread writes at a time.
   std::optional<size_t> Write(std::string_view bytes);
 
   // Waits up to `timeout_ms` (-1: without limit) for the child to end; then returns its exit

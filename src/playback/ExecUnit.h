@@ -124,7 +124,7 @@ class PlayerProcess {
   ProcessId id() const { return child_->id(); }
 
   // Hands bytes to the player's standard input without waiting (Subprocess::Write). Only
-  // one thread writes.
+  // one thread writes at a time.
   std::optional<size_t> Write(std::string_view bytes) { return child_->Write(bytes); }
 
  private:

@@ -22,6 +22,13 @@ bool IsSoundQuestion(std::string_view question) {
   return question.ends_with(" volume") || question.ends_with(" mute");
 }
 
+bool IsOccasionalQuestion(std::string_view question) {
+  return IsSoundQuestion(question) || question.ends_with(" get_time_length");
+}
+
+// Every so many rounds ask all questions: once a second.
+constexpr int kFullRoundEvery = 5;
+
 }  // namespace
 
 PlayerSession::PlayerSession(PlayerSessionSetup setup, PlayerSessionSink& sink)
@@ -128,24 +135,27 @@ void PlayerSession::FinishStart(PreparedStart prepared) {
   }
   playback_begun_ = false;
   has_sound_ = true;
+  asked_rounds_ = 0;
   started_at_ = std::chrono::steady_clock::now();
   player_ = std::move(started.player);
-  input_ = PlayerInput(
-      [player = player_.get()](std::string_view bytes) { return player->Write(bytes); });
+  {
+    std::lock_guard lock(input_mutex_);
+    input_ = PlayerInput(
+        [player = player_.get()](std::string_view bytes) { return player->Write(bytes); });
+  }
   {
     std::lock_guard lock(state_mutex_);
     state_.Begin(prepared.media);
   }
   sink_.OnPlayerStarted(prepared.arguments.text);
-  // The window's thread asks, so that questions and commands share one writer.
-  const std::weak_ptr<PlayerSession*> alive = alive_;
-  asking_ = std::jthread([this, alive](std::stop_token stop) {
+  // The questions are written from a thread of their own, which sleeps in between: a trip
+  // through the window's thread for each round would cost more than the asking itself. The
+  // player outlives the thread.
+  asking_ = std::jthread([this](std::stop_token stop) {
     std::unique_lock lock(asking_mutex_);
     while (!asking_changed_.wait_for(lock, stop, kStateInterval, [] { return false; }) &&
            !stop.stop_requested()) {
-      setup_.post([alive] {
-        if (const std::shared_ptr<PlayerSession*> session = alive.lock()) (*session)->AskState();
-      });
+      AskState();
     }
   });
 }
@@ -156,11 +166,14 @@ void PlayerSession::StopAsking() {
 }
 
 bool PlayerSession::Send(std::string_view command) {
-  return player_ != nullptr && input_.Send(command);
+  std::lock_guard lock(input_mutex_);
+  return input_.Send(command);
 }
 
 void PlayerSession::AskState() {
-  if (player_ == nullptr) return;
+  // The pause question is counted and written under one lock, as a pause toggle is: the
+  // player must get them in the order they were counted in.
+  std::lock_guard lock(input_mutex_);
   input_.Flush();
   // A player that has not read the last round yet is not asked again: its input would fill
   // with questions.
@@ -169,17 +182,23 @@ void PlayerSession::AskState() {
   if (!playback_begun_ && std::chrono::steady_clock::now() - started_at_ < kQuietPlayerWait) {
     return;
   }
+  // The position and the pause each round; what changes only now and then (the player's own
+  // keys change the volume too) once a second, and in the first round.
+  const bool full = asked_rounds_++ % kFullRoundEvery == 0;
+  std::string round;
   for (const std::string_view question : kPlayerStateQuestions) {
+    if (!full && IsOccasionalQuestion(question)) continue;
     if (!has_sound_ && IsSoundQuestion(question)) continue;
-    const bool pause = question == kPlayerStateQuestions[0];
-    if (pause) {
-      std::lock_guard lock(state_mutex_);
-      state_.PauseAsked();
-    }
-    if (!Send(question) && pause) {
-      std::lock_guard lock(state_mutex_);
-      state_.PauseQuestionDropped();
-    }
+    if (!round.empty()) round += '\n';
+    round += question;
+  }
+  {
+    std::lock_guard state_lock(state_mutex_);
+    state_.PauseAsked();
+  }
+  if (!input_.Send(round)) {
+    std::lock_guard state_lock(state_mutex_);
+    state_.PauseQuestionDropped();
   }
 }
 
@@ -194,24 +213,26 @@ void PlayerSession::SetPaused(bool paused) {
 
 void PlayerSession::TogglePause() {
   // Only a plain command pauses or goes on; any plain command would also end a pause.
-  if (!Send("pause")) return;
-  std::lock_guard lock(state_mutex_);
+  std::lock_guard lock(input_mutex_);
+  if (!input_.Send("pause")) return;
+  std::lock_guard state_lock(state_mutex_);
   state_.PauseSent();
 }
 
 void PlayerSession::SeekBy(double seconds) {
   if (!std::isfinite(seconds)) return;
-  // A pause stays a pause, showing the frame sought.
-  if (Send("pausing_keep seek " + FormatFloat(seconds) + " 0")) {
-    Send(kPlayerStateQuestions[std::size(kPlayerStateQuestions) - 1]);
-  }
+  Seek(FormatFloat(seconds) + " 0");
 }
 
 void PlayerSession::SeekTo(double seconds) {
   if (!std::isfinite(seconds)) return;
-  if (Send("pausing_keep seek " + FormatFloat(std::max(seconds, 0.0)) + " 2")) {
-    Send(kPlayerStateQuestions[std::size(kPlayerStateQuestions) - 1]);
-  }
+  Seek(FormatFloat(std::max(seconds, 0.0)) + " 2");
+}
+
+void PlayerSession::Seek(const std::string& how) {
+  // A pause stays a pause, showing the frame sought; the new position is asked at once.
+  Send("pausing_keep seek " + how + "\n" +
+       std::string(kPlayerStateQuestions[std::size(kPlayerStateQuestions) - 1]));
 }
 
 void PlayerSession::SetVolume(int percent) {
@@ -261,7 +282,10 @@ void PlayerSession::OnPlayerExited(int exit_code) {
       PlayerSession& self = **session;
       self.StopAsking();
       self.player_.reset();
-      self.input_ = PlayerInput();
+      {
+        std::lock_guard lock(self.input_mutex_);
+        self.input_ = PlayerInput();
+      }
       PlaybackState state;
       {
         std::lock_guard lock(self.state_mutex_);

@@ -90,8 +90,11 @@ class PlayerSession : public PlayerDriver, public PlayerCommands, private Player
   void OnPlayerExited(int exit_code) override;
   // Sends a command to the running player; false when it was dropped.
   bool Send(std::string_view command);
-  // Writes what waits and asks the next round of questions, unless the last still waits.
+  // Writes what waits and asks the next round of questions, unless the last still waits;
+  // on the asking thread.
   void AskState();
+  // Seeks by the arguments of the player's seek command.
+  void Seek(const std::string& how);
   void StopAsking();
 
   const PlayerSessionSetup setup_;
@@ -101,11 +104,13 @@ class PlayerSession : public PlayerDriver, public PlayerCommands, private Player
   PlayerQuestions questions_;
   SubtitleUnpacker unpacker_;  // the subtitles unpacked in this run go with the session
   std::unique_ptr<PlayerProcess> player_;
-  PlayerInput input_;  // to player_, on the window's thread
+  // To player_: the window's thread writes commands, the asking thread questions.
+  std::mutex input_mutex_;
+  PlayerInput input_;
   // What the player reported, from its reader thread, and the pause commands sent.
   std::mutex state_mutex_;
   PlaybackStateTracker state_;
-  // Wakes the window's thread to ask the player its state while it runs.
+  // Asks the player its state while it runs.
   std::mutex asking_mutex_;
   std::condition_variable_any asking_changed_;
   std::jthread asking_;
@@ -115,6 +120,7 @@ class PlayerSession : public PlayerDriver, public PlayerCommands, private Player
   std::atomic<bool> playback_begun_ = false;
   std::atomic<bool> has_sound_ = true;
   std::chrono::steady_clock::time_point started_at_;
+  int asked_rounds_ = 0;
   // Makes the command line of a start, with the questions it needs the player to answer, so
   // that the window goes on meanwhile. A stop calls it off.
   std::jthread preparing_;

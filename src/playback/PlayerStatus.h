@@ -13,8 +13,8 @@
 
 namespace orv {
 
-// The questions of one round, in the order they are asked; the position comes last, so its
-// answer ends the round.
+// The questions of a round, in the order they are asked (a round may leave some out): the
+// pause comes first, and the position last, so its answer ends the round.
 inline constexpr std::string_view kPlayerStateQuestions[] = {
     "pausing_keep_force get_property pause", "pausing_keep_force get_property volume",
     "pausing_keep_force get_property mute",  "pausing_keep_force get_time_length",
