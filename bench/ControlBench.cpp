@@ -10,14 +10,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <utility>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PrivateHome.h"
@@ -32,7 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-constexpr int kClipSeconds = 60;
+int clip_seconds = 60;  // or the first argument; the rounds are the second (3)
 
 double CpuSeconds(int who) {
   rusage usage{};
@@ -145,22 +145,24 @@ std::vector<double> PlainSeekMs(const std::string& player, const std::string& cl
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) clip_seconds = std::max(5, std::atoi(argv[1]));
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   orv::testing::PrivateHome home;
   orv::testing::TempFolder media;
   const std::string player = orv::FindPlayer("").value_or("");
   const std::string ffmpeg = orv::testing::ProgramOnPath("ffmpeg").value_or("");
   if (player.empty() || ffmpeg.empty()) Fail("mplayer and ffmpeg are needed");
   const std::string clip = media.File("clip.avi");
-  const std::string seconds = std::to_string(kClipSeconds);
+  const std::string seconds = std::to_string(clip_seconds);
   {
     int error = 0;
     auto run = orv::Subprocess::Start(
         {ffmpeg,
          {"-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
           "testsrc=size=320x240:rate=25:duration=" + seconds, "-f", "lavfi", "-i",
-          "sine=frequency=440:duration=" + seconds + ":sample_rate=44100", "-c:v", "mpeg4",
-          "-c:a", "pcm_s16le", "-ac", "2", clip},
+          "sine=frequency=440:duration=" + seconds + ":sample_rate=44100", "-c:v", "mpeg4", "-c:a",
+          "pcm_s16le", "-ac", "2", clip},
          ""},
         &error);
     if (!run) Fail("cannot start ffmpeg");
@@ -170,30 +172,38 @@ int main() {
   orv::PlayerStartSettings settings;
   settings.options.parameters = "-vo null -ao null";
 
-  // Playing the whole clip under control.
-  double front_end = 0;
-  double controlled_player = 0;
+  // Playing the whole clip under control, and without, alternating rounds.
+  std::vector<double> front_end, controlled_player, plain_reader, plain_player, shares;
   size_t reports = 0;
-  {
-    TimedHarness harness(player);
-    if (!harness.StartAndWait(clip, settings) || !harness.started_) Fail("no start");
-    const double self_before = CpuSeconds(RUSAGE_SELF);
-    const double children_before = CpuSeconds(RUSAGE_CHILDREN);
-    harness.RunUntil([&] { return harness.exit_code_.has_value(); }, 5min);
-    front_end = CpuSeconds(RUSAGE_SELF) - self_before;
-    controlled_player = CpuSeconds(RUSAGE_CHILDREN) - children_before;
-    reports = harness.states_.size();
+  for (int round = 0; round < rounds; ++round) {
+    {
+      TimedHarness harness(player);
+      if (!harness.StartAndWait(clip, settings) || !harness.started_) Fail("no start");
+      const double self_before = CpuSeconds(RUSAGE_SELF);
+      const double children_before = CpuSeconds(RUSAGE_CHILDREN);
+      harness.RunUntil([&] { return harness.exit_code_.has_value(); }, 5min);
+      front_end.push_back(CpuSeconds(RUSAGE_SELF) - self_before);
+      controlled_player.push_back(CpuSeconds(RUSAGE_CHILDREN) - children_before);
+      shares.push_back(front_end.back() / controlled_player.back());
+      reports = harness.states_.size();
+    }
+    const auto [reader, plain] = PlainPlayerCpu(player, clip);
+    plain_reader.push_back(reader);
+    plain_player.push_back(plain);
   }
-  const auto [plain_reader, plain_player] = PlainPlayerCpu(player, clip);
   std::printf(
-      "playing %d s under control: front end %.3f s of processor time, the player %.3f s "
-      "(front end %.1f%% of the player's); %zu states reported (%.1f a second)\n",
-      kClipSeconds, front_end, controlled_player, 100 * front_end / controlled_player, reports,
-      static_cast<double>(reports) / kClipSeconds);
+      "playing %d s under control (median of %d): front end %.3f s of processor time, the "
+      "player %.3f s (front end %.1f%% of the player's; rounds from %.1f%% to %.1f%%); %zu states "
+      "reported (%.1f a second)\n",
+      clip_seconds, rounds, Median(front_end), Median(controlled_player), 100 * Median(shares),
+      100 * *std::min_element(shares.begin(), shares.end()),
+      100 * *std::max_element(shares.begin(), shares.end()), reports,
+      static_cast<double>(reports) / clip_seconds);
   std::printf(
       "without control: the reader %.3f s (front end under control %.2fx of it), the player "
       "%.3f s (under control %.2fx of it)\n",
-      plain_reader, front_end / plain_reader, plain_player, controlled_player / plain_player);
+      Median(plain_reader), Median(front_end) / Median(plain_reader), Median(plain_player),
+      Median(controlled_player) / Median(plain_player));
 
   // Seeks back and forth through the session.
   std::vector<double> seek_ms;
@@ -211,7 +221,8 @@ int main() {
       if (!near) Fail("the seek did not show");
       for (size_t k = seen; k < harness.states_.size(); ++k) {
         if (std::fabs(*harness.states_[k].position - target) < 1.5) {
-          seek_ms.push_back(std::chrono::duration<double, std::milli>(harness.times_[k] - start).count());
+          seek_ms.push_back(
+              std::chrono::duration<double, std::milli>(harness.times_[k] - start).count());
           break;
         }
       }
