@@ -76,7 +76,8 @@ class Subprocess {
   // code: the exit status, or on POSIX 128 + N for a child killed by signal N.
   std::optional<int> Wait(int timeout_ms);
 
-  // The exit code once the child has ended. On POSIX the child is not reaped yet: until it is,
+  // The exit code once the child has ended. Right after an Await that watched for the end and
+  // saw none it is not asked again (nullopt). On POSIX the child is not reaped yet: until it is,
   // its process group id stays reserved, so Terminate and Kill reach no stranger.
   std::optional<int> Ended();
 

@@ -33,6 +33,9 @@ struct Subprocess::System {
   int wake_read = -1;  // a byte here ends an Await early
   int wake_write = -1;
   bool output_open = true;
+  // The last Await watched the process descriptor and it did not show the end: the next
+  // Ended need not ask the system (a reader wakes many times a second for output).
+  bool end_unseen = false;
   std::mutex mutex;
   bool reaped = false;
   int exit_code = 255;  // once reaped
@@ -196,7 +199,12 @@ bool Subprocess::Await(int timeout_ms, bool until_end, std::string& output) {
       timeout_ms = timeout_ms < 0 ? 50 : std::min(timeout_ms, 50);
     }
   }
-  if (::poll(watched, 3, timeout_ms) <= 0) return s.output_open;
+  const int ready = ::poll(watched, 3, timeout_ms);
+  if (watched[2].fd >= 0) {
+    std::lock_guard lock(s.mutex);
+    s.end_unseen = ready >= 0 && (watched[2].revents & (POLLIN | POLLHUP | POLLERR)) == 0;
+  }
+  if (ready <= 0) return s.output_open;
   if (watched[0].revents != 0) {
     char drained[64];
     while (::read(s.wake_read, drained, sizeof drained) > 0) {
@@ -289,6 +297,10 @@ std::optional<int> Subprocess::Ended() {
   System& s = *system_;
   std::lock_guard lock(s.mutex);
   if (s.reaped) return s.exit_code;
+  if (s.end_unseen) {
+    s.end_unseen = false;
+    return std::nullopt;
+  }
   siginfo_t info{};
   if (::waitid(P_PID, static_cast<id_t>(s.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
     return errno == ECHILD ? std::optional<int>(255) : std::nullopt;
