@@ -98,7 +98,9 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
           environment_.player_question_time,
           [this](const std::string& v) { PostTo(this, [this, v] { SetPlayerVersion(v); }); },
           [this](std::function<void()> work) { PostTo(this, std::move(work)); }},
-      static_cast<PlayerSessionSink&>(*this));
+      control_);
+  control_.SetPlayer(*session_);
+  control_.SetResume(resume_);
   // Without a player there is no version to wait for.
   if (environment_.player.empty()) player_version_ = "";
   setObjectName(QStringLiteral("ORVMainForm"));
@@ -120,6 +122,7 @@ TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
   BuildActions();
   BuildControls();
   BuildControlStrip();
+  SetPlayerCommands(session_.get());
   SetTabOrder();
   ApplyCaption();
 

@@ -22,7 +22,6 @@
 #include "playback/MediaProbe.h"
 #include "playback/PlaybackControl.h"
 #include "playback/PlaybackResume.h"
-#include "playback/PlayerSessionSink.h"
 #include "playlist/MediaSelection.h"
 #include "playlist/Playlist.h"
 #include "playlist/PlaylistFiles.h"
@@ -85,8 +84,7 @@ struct MainWindowEnvironment {
 class TORVMainForm : public QWidget,
                      public PlaybackView,
                      public PlaylistCommands,
-                     private MediaSelectionView,
-                     private PlayerSessionSink {
+                     private MediaSelectionView {
   friend class MainWindowHandoff;  // the hand-off acts on the playlist as the window's own edits do
 
  public:
@@ -116,10 +114,6 @@ class TORVMainForm : public QWidget,
   void ApplyTransparency(bool on);
   void ShowErrorBox(const QString& text);
   void SetPlaying(bool value) override;
-  // Checks the media and puts the window into the playing state while the command line is
-  // made and the player started; false when no start is under way (the reason has been
-  // shown).
-  bool PlayMedia(const std::string& media, const std::string& second) override;
   void SetMediaFile(const QString& path);
   // The choosers beside the media fields, and the read-me.
   void ActionBrowseFileExecute();
@@ -146,6 +140,10 @@ class TORVMainForm : public QWidget,
   TResultForm* ResultForm() const { return result_form_; }
   Playlist& playlist() { return playlist_; }
   PlaybackControl& Control() { return control_; }
+  // The commands to the running player (they go nowhere while none runs), and the state it
+  // reported last.
+  PlayerCommands& PlayerControls();
+  const PlaybackState& LastPlaybackState() const { return playback_state_; }
   bool PlaylistVisible() const override { return playlist_visible_; }
   bool OnTopState() const { return on_top_state_; }
   bool TransparentState() const { return transparent_state_; }
@@ -166,14 +164,14 @@ class TORVMainForm : public QWidget,
   // Seams for tests: how error boxes and the application's error box are shown.
   std::function<void(const QString& title, const QString& text)> show_message;
   // Where the last start was asked to begin (nullopt: from the start).
-  std::optional<double> LastStartAt() const { return last_start_at_; }
+  std::optional<double> LastStartAt() const { return control_.LastStartAt(); }
 
-  // What the running player reports: the control strip shows it (while the window plays or
-  // the player reports that it does) and the resume positions follow it. Also for tests,
-  // which feed positions of their own.
-  void OnPlaybackState(const PlaybackState& state) override;
+  // A state as the running player reports it, through the playback decisions (the resume
+  // positions follow it) to the window; for tests, which feed positions of their own.
+  void OnPlaybackState(const PlaybackState& state) { control_.OnPlaybackState(state); }
 
-  // Told each state the player reports, after the window (the desktop's media panels).
+  // Told on the window's thread of each state the player reports, after the window has
+  // shown it (the desktop's media panels).
   std::function<void(const PlaybackState&)> playback_state_listener;
 
   static constexpr int kClientWidth = 473;
@@ -260,7 +258,11 @@ class TORVMainForm : public QWidget,
   bool ShutdownAfterPlayback() const override;
   bool ShowResultWindow() const override;
   bool ShowResultOnErrorOnly() const override;
-  void StopPlayer() override;
+  Options StartOptions() override;
+  std::pair<int, int> ScreenPixels() const override;
+  void ClearOutput() override;
+  void AddPlayerLines(std::vector<std::string> lines) override;
+  void ShowPlaybackState(const PlaybackState& state) override;
   bool StartEnabled() const override;
   void AddOutputLine(const std::string& line) override;
   void ShowOutputWindow() override;
@@ -282,14 +284,6 @@ class TORVMainForm : public QWidget,
   void Start() override;
   void ShowError(const std::string& text) override;
 
-  // The player session's reports.
-  void OnPlayerStarting() override;
-  void OnPlayerStarted(const std::string& command_text) override;
-  void OnStartFailed(const std::string& message) override;
-  void OnStartCalledOff() override;
-  void OnPlayerLines(std::vector<std::string> lines) override;
-  void OnPlayerExited(int exit_code) override;
-
   MainWindowEnvironment environment_;
   Options options_;
   IniFile settings_;
@@ -299,11 +293,11 @@ class TORVMainForm : public QWidget,
   bool default_playlist_rows_pending_ = false;  // see TakeDefaultPlaylistRows
   PlaybackControl control_{*this};
   MediaSelection media_selection_{*this};
-  // The player, the questions to it, and the start under way.
+  // The player, the questions to it, and the start under way; it reports to control_.
   std::unique_ptr<PlayerSession> session_;
   PlaybackResume resume_{environment_.folders};
-  std::optional<double> last_start_at_;
   int kept_playlist_row_ = -1;  // the row to make current once the default rows are in
+  PlaybackState playback_state_;
 
   bool playlist_visible_ = true;
   bool on_top_state_ = false;

@@ -1,5 +1,5 @@
-// The main window's playback half: starting the player, feeding its output to the output
-// window, and the view that the playback decisions work through.
+// The main window's playback half: the view that the playback decisions (which start and
+// stop the player and hear its reports) work through, feeding the output window.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,64 +20,32 @@
 #include "util/ui/PostTo.h"
 
 namespace orv {
-bool TORVMainForm::PlayMedia(const std::string& media, const std::string& second) {
-  if (media.empty()) return false;
+
+Options TORVMainForm::StartOptions() {
   StoreControlsIntoOptions();
+  return options_;
+}
+
+std::pair<int, int> TORVMainForm::ScreenPixels() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize pixels = screen != nullptr ? screen->size() * screen->devicePixelRatio() : QSize();
-  const CommandLineContext context{control_.PlaylistMode(), tcMedia->currentIndex(), pixels.width(),
-                                   pixels.height(), kNativePathStyle};
-  // A file played before picks up where it was left.
-  last_start_at_ = resume_.Starting(media, options_.resume_playback);
-  if (const std::string refused =
-          session_->Start(media, second, {options_, context, last_start_at_});
-      !refused.empty()) {
-    resume_.CalledOff();
-    ShowErrorBox(FromBytes(refused));
-    return false;
-  }
-  // The window shows the playing state while the start is made; Stop calls it off.
-  control_.SetStartPending(false);
-  ActionStart->setEnabled(false);
-  SetPlaying(true);
-  return true;
+  return {pixels.width(), pixels.height()};
 }
 
-void TORVMainForm::OnPlayerStarting() {
-  if (options_.show_result_window && !options_.show_result_on_error_only &&
-      !result_form_->isVisible()) {
-    result_form_->show();
-  }
-}
+void TORVMainForm::ClearOutput() { result_form_->ClearOutput(); }
 
-void TORVMainForm::OnPlayerStarted(const std::string& command_text) {
-  result_form_->ClearOutput();
-  result_form_->AddLine(QStringLiteral("commandline: \"") + FromBytes(command_text) +
-                        QLatin1Char('"'));
-}
-
-void TORVMainForm::OnStartFailed(const std::string& message) {
-  resume_.CalledOff();
-  ShowErrorBox(FromBytes(message));
-  control_.OnStartFailed();
-}
-
-void TORVMainForm::OnStartCalledOff() {
-  resume_.CalledOff();
-  control_.OnStartCalledOff();
-}
-
-void TORVMainForm::OnPlayerLines(std::vector<std::string> lines) {
+void TORVMainForm::AddPlayerLines(std::vector<std::string> lines) {
   PostTo(this,
          [this, batch = std::move(lines)]() mutable { result_form_->AddLines(std::move(batch)); });
 }
 
-void TORVMainForm::OnPlayerExited(int exit_code) {
-  // Before the next row of a playlist starts and is followed in its place.
-  resume_.Ended(exit_code == kStoppedExitCode ? PlaybackEnd::kStopped : PlaybackEnd::kEnded,
-                exit_code);
-  control_.OnPlayerExited(exit_code);
+void TORVMainForm::ShowPlaybackState(const PlaybackState& state) {
+  playback_state_ = state;
+  UpdateControlStrip(state);
+  if (playback_state_listener) playback_state_listener(state);
 }
+
+PlayerCommands& TORVMainForm::PlayerControls() { return *session_; }
 
 int TORVMainForm::PlaylistCount() const { return playlist_.Count(); }
 
@@ -108,8 +76,6 @@ bool TORVMainForm::ShutdownAfterPlayback() const { return cbShutdown->isChecked(
 bool TORVMainForm::ShowResultWindow() const { return options_.show_result_window; }
 bool TORVMainForm::ShowResultOnErrorOnly() const { return options_.show_result_on_error_only; }
 
-void TORVMainForm::StopPlayer() { session_->Stop(); }
-
 bool TORVMainForm::StartEnabled() const { return ActionStart->isEnabled(); }
 void TORVMainForm::AddOutputLine(const std::string& line) {
   result_form_->AddLine(FromBytes(line));
@@ -133,11 +99,5 @@ void TORVMainForm::ShutdownComputer() {
 }
 
 void TORVMainForm::CloseMainWindow() { close(); }
-
-void TORVMainForm::OnPlaybackState(const PlaybackState& state) {
-  resume_.Observe(state);
-  UpdateControlStrip(state);
-  if (playback_state_listener) playback_state_listener(state);
-}
 
 }  // namespace orv

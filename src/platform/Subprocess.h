@@ -1,5 +1,5 @@
-// A child process with its standard input on a silent pipe and its standard output and
-// standard error merged into one pipe that the parent reads. No shell is involved: the
+// A child process with its standard input on a pipe the parent may write and its standard
+// output and standard error merged into one pipe that the parent reads. No shell is involved: the
 // program receives exactly the given arguments. Whatever the child starts in turn belongs to
 // it (a process group on POSIX, a job object on Windows), so it can be ended with it.
 #pragma once
@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -65,11 +66,18 @@ class Subprocess {
   // Ends the current or next Await early. Any thread may call it.
   void Wake();
 
+  // Hands bytes to the child's standard input without waiting: returns how many it took
+  // (0 when the pipe is full: a child that does not read its input holds nobody up), or
+  // nullopt once the input is closed (the child ended or closed it; that never raises a
+  // signal here). One thread writes at a time.
+  std::optional<size_t> Write(std::string_view bytes);
+
   // Waits up to `timeout_ms` (-1: without limit) for the child to end; then returns its exit
   // code: the exit status, or on POSIX 128 + N for a child killed by signal N.
   std::optional<int> Wait(int timeout_ms);
 
-  // The exit code once the child has ended. On POSIX the child is not reaped yet: until it is,
+  // The exit code once the child has ended. Right after an Await that watched for the end and
+  // saw none it is not asked again (nullopt). On POSIX the child is not reaped yet: until it is,
   // its process group id stays reserved, so Terminate and Kill reach no stranger.
   std::optional<int> Ended();
 

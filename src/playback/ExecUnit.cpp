@@ -1,17 +1,104 @@
 #include "playback/ExecUnit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
 namespace orv {
-void OutputLineSplitter::Feed(std::string_view bytes, std::vector<std::string>& lines) {
-  for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;) {
-    line_.Append(bytes.substr(0, end));
-    lines.push_back(line_.Take());
-    bytes.remove_prefix(end + 1);
+namespace {
+// An answer, and the complaint that stands before the error answer to a property the
+// medium lacks (a clip without sound has no volume).
+constexpr std::string_view kAnswerStarts[] = {"ANS_", "Failed to get value of property "};
+
+bool IsAnswer(std::string_view run) {
+  for (const std::string_view start : kAnswerStarts) {
+    if (run.starts_with(start)) return true;
   }
-  line_.Append(bytes);
+  return false;
 }
+
+bool MayBecomeAnswer(std::string_view run) {
+  for (const std::string_view start : kAnswerStarts) {
+    if (run.starts_with(start) || start.starts_with(run)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void OutputLineSplitter::TakeRun(std::string_view run, std::vector<std::string>& lines) {
+  if (run.empty()) return;
+  skip_feed_ = false;
+  after_return_ = false;
+  if (run_shown_) {
+    line_.Append(run);
+    return;
+  }
+  run_.append(run);
+  if (!MayBecomeAnswer(run_) || run_.size() > kMaxAnswer) {
+    ReleaseHeld(lines);
+    line_.Append(run_);
+    run_.clear();
+    run_shown_ = true;
+  }
+}
+
+bool OutputLineSplitter::EndRun(std::vector<std::string>& lines,
+                                std::vector<std::string>& answers) {
+  const bool answer = !run_shown_ && IsAnswer(run_);
+  if (answer) {
+    answers.push_back(std::move(run_));
+    // The status line the player broke for its answer goes on.
+    held_ = false;
+  } else {
+    ReleaseHeld(lines);
+    line_.Append(run_);
+  }
+  run_.clear();
+  run_shown_ = false;
+  return answer;
+}
+
+void OutputLineSplitter::ReleaseHeld(std::vector<std::string>& lines) {
+  if (!held_) return;
+  held_ = false;
+  lines.push_back(line_.Take());
+}
+
+void OutputLineSplitter::Feed(std::string_view bytes, std::vector<std::string>& lines,
+                              std::vector<std::string>& answers) {
+  while (!bytes.empty()) {
+    const size_t end = std::min(bytes.find_first_of("\r\n"), bytes.size());
+    TakeRun(bytes.substr(0, end), lines);
+    if (end == bytes.size()) return;
+    const char delimiter = bytes[end];
+    bytes.remove_prefix(end + 1);
+    if (delimiter == '\n') {
+      if (skip_feed_) {
+        skip_feed_ = false;
+        continue;
+      }
+      const bool status_ended = after_return_ && run_.empty();
+      // An answer on a line of its own leaves no line behind.
+      if (EndRun(lines, answers)) continue;
+      after_return_ = false;
+      if (status_ended) {
+        // The player ends its status line so before it answers; whether it did so for an
+        // answer shows with the next text.
+        held_ = true;
+      } else {
+        lines.push_back(line_.Take());
+      }
+    } else if (EndRun(lines, answers)) {
+      skip_feed_ = true;  // a text-mode output ends its lines with CR LF
+    } else {
+      line_.Append("\r");
+      skip_feed_ = false;
+      after_return_ = true;
+    }
+  }
+}
+
+void OutputLineSplitter::Finish(std::vector<std::string>& lines) { ReleaseHeld(lines); }
 
 void PlayerRunWatch::See(std::string_view line) {
   constexpr std::string_view kCrash = "MPlayer interrupted by signal ";
@@ -85,6 +172,7 @@ void PlayerProcess::TExecThread() {
   OutputLineSplitter splitter;
   PlayerRunWatch watch;
   std::vector<std::string> lines;
+  std::vector<std::string> answers;
   std::string output;
   bool output_open = true;
   std::optional<int> code;
@@ -126,8 +214,12 @@ void PlayerProcess::TExecThread() {
     }
     output_open = child_->Await(timeout_ms, !code, output);
     if (!output.empty()) {
-      splitter.Feed(output, lines);
+      splitter.Feed(output, lines, answers);
       output.clear();
+      if (!answers.empty()) {
+        sink_.OnPlayerAnswers(std::move(answers));
+        answers.clear();
+      }
       for (const std::string& line : lines) watch.See(line);
       // A player that still prints after its crash report is not hanging (yet).
       if (watch.ReportedSignal()) crash_kill_at = Clock::now() + kStopGrace;
@@ -137,6 +229,10 @@ void PlayerProcess::TExecThread() {
       }
     }
   }
+  // A status line held back for an answer that never came is the last line.
+  splitter.Finish(lines);
+  for (const std::string& line : lines) watch.See(line);
+  if (!lines.empty()) sink_.OnPlayerLines(std::move(lines));
   bool stopped = false;
   {
     std::lock_guard lock(mutex_);

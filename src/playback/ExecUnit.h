@@ -19,12 +19,39 @@ namespace orv {
 
 // The player's output as lines: a line feed ends a line, and each line is cleaned as a
 // terminal would show it (TerminalLine). Text after the last line feed never becomes a line.
+//
+// The player's answers to our own questions ("ANS_NAME=value", and "Failed to get value of
+// property 'NAME'." before the error answer for a property the medium lacks; each on a line
+// of its own or written after the carriage return that ends a status line) are taken apart from the
+// lines: they go to `answers`, whole and raw, and leave the line they interrupted as it
+// would have been without them. The player ends a status line with a line feed before it
+// answers, so a line that ends in a carriage return and a line feed waits for the next text.
 class OutputLineSplitter {
  public:
-  void Feed(std::string_view bytes, std::vector<std::string>& lines);
+  // An answer longer than this is no answer of ours: it stays in the output.
+  static constexpr size_t kMaxAnswer = 512;
+
+  void Feed(std::string_view bytes, std::vector<std::string>& lines,
+            std::vector<std::string>& answers);
+  // The output has ended: a line still held back comes.
+  void Finish(std::vector<std::string>& lines);
 
  private:
+  // Text since the last carriage return or line feed.
+  void TakeRun(std::string_view run, std::vector<std::string>& lines);
+  // Ends the text since the last carriage return or line feed; true when it was an answer.
+  bool EndRun(std::vector<std::string>& lines, std::vector<std::string>& answers);
+  // A held line is a line after all.
+  void ReleaseHeld(std::vector<std::string>& lines);
+
   TerminalLine line_;
+  std::string run_;            // the start of a run that may still be an answer
+  bool run_shown_ = false;     // the run is no answer: its text went to the line
+  bool skip_feed_ = false;     // an answer ended with a carriage return; a line feed may follow
+  bool after_return_ = false;  // the line's last byte was a carriage return
+  // A status line ended by a line feed, held back until the next text shows whether the
+  // player ended it only to answer.
+  bool held_ = false;
 };
 
 // Receives a player's output and its end. Both are called on the reader thread, lines in
@@ -34,6 +61,8 @@ class PlayerOutputSink {
  public:
   virtual ~PlayerOutputSink() = default;
   virtual void OnPlayerLines(std::vector<std::string> lines) = 0;
+  // The player's answers (see OutputLineSplitter), in order with the lines.
+  virtual void OnPlayerAnswers(std::vector<std::string> /*answers*/) {}
   virtual void OnPlayerExited(int exit_code) = 0;
 };
 
@@ -93,6 +122,10 @@ class PlayerProcess {
   void Stop();
 
   ProcessId id() const { return child_->id(); }
+
+  // Hands bytes to the player's standard input without waiting (Subprocess::Write). Only
+  // one thread writes at a time.
+  std::optional<size_t> Write(std::string_view bytes) { return child_->Write(bytes); }
 
  private:
   PlayerProcess(std::unique_ptr<Subprocess> child, PlayerOutputSink& sink);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "playback/ExecUnit.h"
+#include "util/PathRules.h"
 #include "util/Utils.h"
 
 namespace orv {
@@ -19,9 +20,9 @@ void PlaybackControl::ActionStartExecute() {
   }
   playlist_mode_ = false;
   if (view_.MediaTab() <= 0) {
-    view_.PlayMedia(view_.FileText(), view_.SubtitleText());
+    PlayMedia(view_.FileText(), view_.SubtitleText());
   } else {
-    view_.PlayMedia("dvd://" + view_.TitleText(), "");
+    PlayMedia("dvd://" + view_.TitleText(), "");
   }
 }
 
@@ -30,24 +31,77 @@ void PlaybackControl::PlayPlaylistItem() {
   view_.SelectOnly(current_index_);
   const auto [media, second] = view_.PlaylistEntries(current_index_);
   // A row that cannot start leaves the window stopped.
-  if (!view_.PlayMedia(media, second)) OnStartFailed();
+  if (!PlayMedia(media, second)) EndRun();
 }
 
-void PlaybackControl::OnStartFailed() {
+bool PlaybackControl::PlayMedia(const std::string& media, const std::string& second) {
+  if (media.empty() || player_ == nullptr) return false;
+  PlayerStartSettings settings{view_.StartOptions(), {}, {}};
+  const auto [width, height] = view_.ScreenPixels();
+  settings.context = {playlist_mode_, view_.MediaTab(), width, height, kNativePathStyle};
+  // A file played before picks up where it was left.
+  last_start_at_ = resume_ != nullptr ? resume_->Starting(media, settings.options.resume_playback)
+                                      : std::nullopt;
+  settings.start_at = last_start_at_;
+  if (const std::string refused = player_->Start(media, second, std::move(settings));
+      !refused.empty()) {
+    if (resume_ != nullptr) resume_->CalledOff();
+    view_.ShowError(refused);
+    return false;
+  }
+  // The window shows the playing state while the start is made; Stop calls it off.
+  start_pending_ = false;
+  view_.SetPlaying(true);
+  return true;
+}
+
+void PlaybackControl::OnPlayerStarting() {
+  if (view_.ShowResultWindow() && !view_.ShowResultOnErrorOnly()) view_.ShowOutputWindow();
+}
+
+void PlaybackControl::OnPlayerStarted(const std::string& command_text) {
+  view_.ClearOutput();
+  view_.AddOutputLine("commandline: \"" + command_text + '"');
+}
+
+void PlaybackControl::OnStartFailed(const std::string& message) {
+  if (resume_ != nullptr) resume_->CalledOff();
+  view_.ShowError(message);
+  EndRun();
+}
+
+void PlaybackControl::EndRun() {
   playlist_mode_ = false;
   view_.SetPlaying(false);
 }
 
-void PlaybackControl::OnStartCalledOff() { AfterPlayerEnded(kStoppedExitCode); }
+void PlaybackControl::OnPlayerLines(std::vector<std::string> lines) {
+  view_.AddPlayerLines(std::move(lines));
+}
+
+void PlaybackControl::OnPlaybackState(const PlaybackState& state) {
+  if (resume_ != nullptr) resume_->Observe(state);
+  view_.ShowPlaybackState(state);
+}
+
+void PlaybackControl::OnStartCalledOff() {
+  if (resume_ != nullptr) resume_->CalledOff();
+  AfterPlayerEnded(kStoppedExitCode);
+}
 
 void PlaybackControl::ActionStopExecute(bool playing) {
   if (!playing) return;
   playlist_mode_ = false;
-  view_.StopPlayer();
+  if (player_ != nullptr) player_->Stop();
 }
 
 void PlaybackControl::OnPlayerExited(int exit_code) {
   view_.AddOutputLine("...exited, code: " + std::to_string(exit_code));
+  // Before the next row of a playlist starts and is followed in its place.
+  if (resume_ != nullptr) {
+    resume_->Ended(exit_code == kStoppedExitCode ? PlaybackEnd::kStopped : PlaybackEnd::kEnded,
+                   exit_code);
+  }
   AfterPlayerEnded(exit_code);
 }
 
@@ -98,7 +152,7 @@ void PlaybackControl::PlayRowAfter(int step) {
   if (!row) return;
   requested_row_ = row;
   // The stop ends the row as a stop does; the end then plays the requested row.
-  view_.StopPlayer();
+  if (player_ != nullptr) player_->Stop();
 }
 
 void PlaybackControl::lbPlaylistDblClick() {

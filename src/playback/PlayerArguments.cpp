@@ -164,11 +164,24 @@ std::string AudioPluginFilters(std::string_view aop_value) {
   return filters;
 }
 
-PlayerArgumentList ArgumentsForPlayer(std::string_view text, bool player_knows_aop) {
+PlayerArgumentList ArgumentsForPlayer(std::string_view text, bool player_knows_aop,
+                                      const PlayerControlArguments& control) {
   PlayerArgumentList result{SplitArguments(text), std::string(text)};
-  if (player_knows_aop) return result;
   std::vector<std::string>& arguments = result.arguments;
   bool changed = false;
+  if (control.commands) {
+    arguments.insert(arguments.end(), {"-slave", "-softvol", "-softvol-max", "100"});
+    changed = true;
+  }
+  if (control.start_at && std::isfinite(*control.start_at) && *control.start_at > 0) {
+    arguments.insert(arguments.end(),
+                     {"-ss", FormatFloat(std::round(*control.start_at * 1000) / 1000)});
+    changed = true;
+  }
+  if (player_knows_aop) {
+    if (changed) result.text = JoinArguments(arguments);
+    return result;
+  }
   for (size_t i = 0; i + 1 < arguments.size();) {
     if (arguments[i] != "-aop") {
       ++i;

@@ -54,7 +54,19 @@ struct PlayerArgumentList {
   std::string text;                    // the same as one text, for the output window
 };
 
-PlayerArgumentList ArgumentsForPlayer(std::string_view text, bool player_knows_aop);
+// What a player under the program's control is given after the designed arguments (after
+// them, so the text still begins as designed; the player takes these for the whole run).
+struct PlayerControlArguments {
+  // Commands on the standard input ("-slave"), and a volume they can change in the player's
+  // own mixer whatever the output ("-softvol"), 100 being the sound as it is
+  // ("-softvol-max 100").
+  bool commands = false;
+  // "-ss <seconds>": where playback begins.
+  std::optional<double> start_at;
+};
+
+PlayerArgumentList ArgumentsForPlayer(std::string_view text, bool player_knows_aop,
+                                      const PlayerControlArguments& control = {});
 
 // The audio filters that stand for an "-aop" value such as "list=volume,volnorm:volume=80".
 std::string AudioPluginFilters(std::string_view aop_value);

@@ -1,12 +1,19 @@
 // One window's player: the questions to the installed player, the start of a playback (the
-// command line made off the window's thread, then the player started), the running player
-// and the subtitles unpacked for it. Whatever the window shows comes through the sink; the
-// window's thread is reached through the poster it gives.
+// command line made off the window's thread, then the player started), the running player,
+// the commands to it and its state, and the subtitles unpacked for it. Whatever the window
+// shows comes through the sink; the window's thread is reached through the poster it gives.
+//
+// While a player runs the session asks it for its state a few times a second, on its
+// standard input, and reports what it answers. Commands and questions are written without
+// ever waiting for the player (PlayerInput).
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,8 +23,12 @@
 #include "playback/ExecUnit.h"
 #include "playback/PlayerAnswers.h"
 #include "playback/PlayerArguments.h"
+#include "playback/PlayerControl.h"
+#include "playback/PlayerInput.h"
 #include "playback/PlayerQuestions.h"
 #include "playback/PlayerSessionSink.h"
+#include "playback/PlayerStart.h"
+#include "playback/PlayerStatus.h"
 #include "playback/Unzipfile.h"
 #include "util/FileIo.h"
 
@@ -34,17 +45,11 @@ struct PlayerSessionSetup {
   std::function<void(std::function<void()>)> post;
 };
 
-// What a start needs besides the media.
-struct PlayerStartSettings {
-  Options options;
-  CommandLineContext context;
-  // Where playback begins, in seconds from the start of the medium: a file played before
-  // picks up where it was left. Unset: from the start.
-  std::optional<double> start_at = std::nullopt;
-};
-
-class PlayerSession : private PlayerOutputSink {
+class PlayerSession : public PlayerDriver, public PlayerCommands, private PlayerOutputSink {
  public:
+  // How often the running player is asked for its state.
+  static constexpr std::chrono::milliseconds kStateInterval{200};
+
   PlayerSession(PlayerSessionSetup setup, PlayerSessionSink& sink);
   // Calls off a start and the questions under way and stops the player; nothing is
   // reported afterwards.
@@ -57,14 +62,18 @@ class PlayerSession : private PlayerOutputSink {
   // Asks the player in the background unless its answers are known.
   void AskPlayer() { questions_.Ask(); }
 
-  // Begins playing `media` (with `second`, its subtitle or DVD device). Returns the message
-  // of a start refused at once (a local file that is not there), else "": then exactly one of
-  // OnStartFailed, OnStartCalledOff and OnPlayerStarted follows, and after a started player
-  // its exit.
+  // A local file that is not there is refused at once.
   std::string Start(const std::string& media, const std::string& second,
-                    PlayerStartSettings settings);
-  // Stops the player, or calls the start under way off.
-  void Stop();
+                    PlayerStartSettings settings) override;
+  void Stop() override;
+
+  // The commands, on the window's thread. They go nowhere while no player runs.
+  void SetPaused(bool paused) override;
+  void TogglePause() override;
+  void SeekBy(double seconds) override;
+  void SeekTo(double seconds) override;
+  void SetVolume(int percent) override;
+  void SetMuted(bool muted) override;
 
  private:
   struct PreparedStart {
@@ -72,11 +81,21 @@ class PlayerSession : private PlayerOutputSink {
     PlayerArgumentList arguments;
     bool player_answered = true;  // false: the player's option list did not come in time
     int priority = 0;
+    std::string media;
   };
   // Starts the player of a prepared start, on the window's thread.
   void FinishStart(PreparedStart prepared);
   void OnPlayerLines(std::vector<std::string> lines) override;
+  void OnPlayerAnswers(std::vector<std::string> answers) override;
   void OnPlayerExited(int exit_code) override;
+  // Sends a command to the running player; false when it was dropped.
+  bool Send(std::string_view command);
+  // Writes what waits and asks the next round of questions, unless the last still waits;
+  // on the asking thread.
+  void AskState();
+  // Seeks by the arguments of the player's seek command.
+  void Seek(const std::string& how);
+  void StopAsking();
 
   const PlayerSessionSetup setup_;
   PlayerSessionSink& sink_;
@@ -85,6 +104,23 @@ class PlayerSession : private PlayerOutputSink {
   PlayerQuestions questions_;
   SubtitleUnpacker unpacker_;  // the subtitles unpacked in this run go with the session
   std::unique_ptr<PlayerProcess> player_;
+  // To player_: the window's thread writes commands, the asking thread questions.
+  std::mutex input_mutex_;
+  PlayerInput input_;
+  // What the player reported, from its reader thread, and the pause commands sent.
+  std::mutex state_mutex_;
+  PlaybackStateTracker state_;
+  // Asks the player its state while it runs.
+  std::mutex asking_mutex_;
+  std::condition_variable_any asking_changed_;
+  std::jthread asking_;
+  // What the player's lines told: questions wait until playback has begun (it has then said
+  // whether the medium has sound), and a medium without sound is not asked for its volume,
+  // which the player would answer with an error message in the output.
+  std::atomic<bool> playback_begun_ = false;
+  std::atomic<bool> has_sound_ = true;
+  std::chrono::steady_clock::time_point started_at_;
+  int asked_rounds_ = 0;
   // Makes the command line of a start, with the questions it needs the player to answer, so
   // that the window goes on meanwhile. A stop calls it off.
   std::jthread preparing_;

@@ -66,7 +66,8 @@ TEST_F(EndToEndTest, TheCommandLineFilePlaysToItsEnd) {
   WaitForRun();
   const QStringList lines = Output();
   EXPECT_EQ(lines.front(), QStringLiteral("commandline: \"") + QString::fromStdString(clip) +
-                               QStringLiteral(" -double -vf pp -autoq 10 -subcp enca:hu:latin2\""));
+                               QStringLiteral(" -double -vf pp -autoq 10 -subcp enca:hu:latin2"
+                                              " -slave -softvol -softvol-max 100\""));
   EXPECT_TRUE(lines.contains(QStringLiteral("Exiting... (End of file)")));
   EXPECT_EQ(lines.back(), QStringLiteral("...exited, code: 0"));
   EXPECT_TRUE(messages_.empty());

@@ -39,10 +39,13 @@ using ::testing::HasSubstr;
 using testing::TempFolder;
 using namespace std::chrono_literals;
 
-std::vector<std::string> Split(std::string_view bytes) {
+std::vector<std::string> Split(std::string_view bytes,
+                               std::vector<std::string>* answers = nullptr) {
   OutputLineSplitter splitter;
   std::vector<std::string> lines;
-  splitter.Feed(bytes, lines);
+  std::vector<std::string> ignored;
+  splitter.Feed(bytes, lines, answers != nullptr ? *answers : ignored);
+  splitter.Finish(lines);
   return lines;
 }
 
@@ -57,15 +60,62 @@ TEST(OutputLineSplitterTest, LineRules) {
 
   OutputLineSplitter pieces;  // a line may arrive in several reads
   std::vector<std::string> lines;
-  pieces.Feed("A: 1.0\r", lines);
-  pieces.Feed("A: 2.0\r\x1b[J", lines);
-  pieces.Feed("\x1b[J\r\n\nrest", lines);
+  std::vector<std::string> answers;  // none
+  pieces.Feed("A: 1.0\r", lines, answers);
+  pieces.Feed("A: 2.0\r\x1b[J", lines, answers);
+  pieces.Feed("\x1b[J\r\n\nrest", lines, answers);
   EXPECT_THAT(lines, ElementsAre("A: 2.0", ""));
+  EXPECT_TRUE(answers.empty());
 
   // A thousand status lines without a line feed leave the last one.
   std::string status;
   for (int i = 0; i < 1000; ++i) status += "A: " + std::to_string(i) + " \x1b[J\r";
   EXPECT_THAT(Split(status + "\nExiting...\n"), ElementsAre("A: 999 ", "Exiting..."));
+}
+
+// The player's answers to our questions come apart from its lines: alone on a line, after
+// the carriage return of a status line (the status line goes on as if they had not come),
+// split between reads, or ended with CR LF. Text that only looks like one stays a line.
+TEST(OutputLineSplitterTest, AnswersComeApartFromTheLines) {
+  const struct {
+    std::vector<std::string> reads;
+    std::vector<std::string> lines;
+    std::vector<std::string> answers;
+  } cases[] = {
+      {{"Starting playback...\nANS_TIME_POSITION=1.5\nExiting...\n"},
+       {"Starting playback...", "Exiting..."},
+       {"ANS_TIME_POSITION=1.5"}},
+      {{"A:   0.4 (00.3) of 20.0 \x1b[J\rANS_pause=no\nA:   0.7 (00.7) of 20.0 \x1b[J\r\n"},
+       {"A:   0.7 (00.7) of 20.0 "},
+       {"ANS_pause=no"}},
+      {{"A: 1\r", "AN", "S_LEN", "GTH=20.00\n", "A: 2\r\n"}, {"A: 2"}, {"ANS_LENGTH=20.00"}},
+      // The player ends its status line before it answers; it goes on after the answers.
+      {{"V:   0.3 \x1b[J\r\nANS_pause=no\nANS_TIME_POSITION=0.4\nV:   0.4 \x1b[J\r",
+        "V:   0.5 \x1b[J\r\n", "ANS_LENGTH=3.00\n", "V:   0.6 \x1b[J\r\n\n\nExiting...\n"},
+       {"V:   0.6 ", "", "", "Exiting..."},
+       {"ANS_pause=no", "ANS_TIME_POSITION=0.4", "ANS_LENGTH=3.00"}},
+      {{"A: 9\r\n"}, {"A: 9"}, {}},
+      {{"ANS_volume=50.000000\r\nANS_mute=no\r\nnext\r\n"},
+       {"next"},
+       {"ANS_volume=50.000000", "ANS_mute=no"}},
+      {{"AN\n", "ANSWER=1\n", "xANS_pause=yes\n", "A\rANS_\n"},
+       {"AN", "ANSWER=1", "xANS_pause=yes"},
+       {"ANS_"}},
+      {{"V:   0.3 \rFailed to get value of property 'volume'.\nANS_ERROR=PROPERTY_UNAVAILABLE\n",
+        "V:   0.5 \r\n"},
+       {"V:   0.5 "},
+       {"Failed to get value of property 'volume'.", "ANS_ERROR=PROPERTY_UNAVAILABLE"}},
+      {{"ANS_" + std::string(600, 'x') + "\n"}, {"ANS_" + std::string(600, 'x')}, {}},
+  };
+  for (const auto& c : cases) {
+    OutputLineSplitter splitter;
+    std::vector<std::string> lines;
+    std::vector<std::string> answers;
+    for (const std::string& read : c.reads) splitter.Feed(read, lines, answers);
+    splitter.Finish(lines);
+    EXPECT_EQ(lines, c.lines) << c.reads.front();
+    EXPECT_EQ(answers, c.answers) << c.reads.front();
+  }
 }
 
 // Collects what the reader hands over and lets a test wait for the end.
@@ -364,6 +414,38 @@ TEST(SubprocessTest, TerminateEndsTheChildAndWakeEndsAWait) {
   while (child->Await(5000, false, output)) {
   }
   EXPECT_EQ(output, "up\n");
+}
+
+// The child's input takes what fits and never makes the writer wait: a child that does not
+// read fills it, and then each write takes nothing. Once the child has ended its input is
+// closed, and writing to it neither waits nor raises SIGPIPE (which would end this test).
+TEST(SubprocessTest, WritingToTheInputNeverWaits) {
+  int error = 0;
+  std::unique_ptr<Subprocess> deaf =
+      Subprocess::Start({FAKE_PLAYER, {"out:up\n", "sleep:20000"}, ""}, &error);
+  ASSERT_NE(deaf, nullptr) << error;
+  const std::string command(100, 'c');
+  size_t taken = 0;
+  int full = 0;
+  // Far more than any pipe holds; the loop ends because the writes stop taking bytes.
+  for (int i = 0; i < 100000 && full < 3; ++i) {
+    const std::optional<size_t> written = deaf->Write(command);
+    ASSERT_TRUE(written.has_value());
+    taken += *written;
+    if (*written == 0) ++full;
+  }
+  EXPECT_EQ(full, 3);
+  EXPECT_GT(taken, 0u);
+  EXPECT_LT(taken, 100000u * command.size());
+  deaf->Kill();
+
+  std::unique_ptr<Subprocess> gone = Subprocess::Start({FAKE_PLAYER, {"exit:0"}, ""}, &error);
+  ASSERT_NE(gone, nullptr) << error;
+  EXPECT_EQ(gone->Wait(10000), 0);
+  std::optional<size_t> written = 0;
+  for (int i = 0; i < 1000 && written; ++i) written = gone->Write(command);
+  EXPECT_FALSE(written.has_value());
+  EXPECT_FALSE(gone->Write("more").has_value());
 }
 
 // The stand-in starts a child of its own that shares its output, as a player's helper

@@ -8,7 +8,25 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// A window whose player "runs" until the test ends it with an exit code.
+// A player that "runs" until the test ends it with an exit code; it refuses media named
+// "missing" at once.
+class ScriptedPlayer : public PlayerDriver {
+ public:
+  std::string Start(const std::string& media, const std::string&,
+                    PlayerStartSettings settings) override {
+    played.push_back(media);
+    contexts.push_back(settings.context);
+    if (media.find("missing") != std::string::npos) return "not found";
+    return {};
+  }
+  void Stop() override { stopped = true; }
+
+  bool stopped = false;
+  std::vector<std::string> played;
+  std::vector<CommandLineContext> contexts;
+};
+
+// A window whose player is a ScriptedPlayer.
 class ScriptedView : public PlaybackView {
  public:
   bool PlaylistVisible() const override { return playlist_visible; }
@@ -27,16 +45,17 @@ class ScriptedView : public PlaybackView {
   bool ShutdownAfterPlayback() const override { return shutdown; }
   bool ShowResultWindow() const override { return show_result; }
   bool ShowResultOnErrorOnly() const override { return on_error_only; }
-  bool PlayMedia(const std::string& media, const std::string&) override {
-    played.push_back(media);
-    if (media.find("missing") != std::string::npos) return false;
-    playing = true;
-    return true;
-  }
-  void StopPlayer() override { stopped = true; }
+  Options StartOptions() override { return {}; }
+  std::pair<int, int> ScreenPixels() const override { return {1920, 1080}; }
   void SetPlaying(bool value) override { playing = value; }
   bool StartEnabled() const override { return !playing; }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
+  void ClearOutput() override { output.clear(); }
   void AddOutputLine(const std::string& line) override { output.push_back(line); }
+  void AddPlayerLines(std::vector<std::string> lines) override {
+    output.insert(output.end(), lines.begin(), lines.end());
+  }
+  void ShowPlaybackState(const PlaybackState& state) override { states.push_back(state); }
   void ShowOutputWindow() override { output_shown = true; }
   void SetMediaFields(const std::string& m, const std::string& s) override {
     file = m;
@@ -50,12 +69,14 @@ class ScriptedView : public PlaybackView {
   void CloseMainWindow() override { closed = true; }
 
   bool playlist_visible = true, loop = false, shutdown = false, show_result = true,
-       on_error_only = true, playing = false, stopped = false, output_shown = false,
-       countdown_ok = true, powered_off = false, closed = false;
+       on_error_only = true, playing = false, output_shown = false, countdown_ok = true,
+       powered_off = false, closed = false;
   int tab = 0, current = -1, countdown = 0;
   std::string file = "/m/file.avi", subtitle, title = "2";
   std::vector<std::pair<std::string, std::string>> rows;
-  std::vector<std::string> played, output;
+  std::vector<std::string> output, errors;
+  std::vector<PlaybackState> states;
+  ScriptedPlayer player;
 };
 
 class PlaybackControlTest : public ::testing::Test {
@@ -64,7 +85,7 @@ class PlaybackControlTest : public ::testing::Test {
     for (const std::string& m : media) view_.rows.emplace_back(m, "");
   }
   ScriptedView view_;
-  PlaybackControl control_{view_};
+  PlaybackControl control_{view_, &view_.player};
 };
 
 TEST_F(PlaybackControlTest, APlaylistRunPlaysFromTheCurrentRowToTheEnd) {
@@ -73,7 +94,7 @@ TEST_F(PlaybackControlTest, APlaylistRunPlaysFromTheCurrentRowToTheEnd) {
   control_.ActionStartExecute();
   control_.OnPlayerExited(0);
   control_.OnPlayerExited(0);
-  EXPECT_THAT(view_.played, ElementsAre("/b", "/c"));
+  EXPECT_THAT(view_.player.played, ElementsAre("/b", "/c"));
   EXPECT_FALSE(view_.playing);
   EXPECT_EQ(control_.CurrentIndex(), 0);
   EXPECT_THAT(view_.output, ElementsAre("...exited, code: 0", "...exited, code: 0"));
@@ -85,11 +106,11 @@ TEST_F(PlaybackControlTest, RepeatWrapsUntilStop) {
   view_.current = 1;
   control_.ActionStartExecute();
   for (int i = 0; i < 4; ++i) control_.OnPlayerExited(0);
-  EXPECT_THAT(view_.played, ElementsAre("/b", "/c", "/a", "/b", "/c"));
+  EXPECT_THAT(view_.player.played, ElementsAre("/b", "/c", "/a", "/b", "/c"));
   control_.ActionStopExecute(view_.playing);
-  EXPECT_TRUE(view_.stopped);
+  EXPECT_TRUE(view_.player.stopped);
   control_.OnPlayerExited(255);
-  EXPECT_EQ(view_.played.size(), 5u);
+  EXPECT_EQ(view_.player.played.size(), 5u);
   EXPECT_FALSE(view_.playing);
 }
 
@@ -98,7 +119,7 @@ TEST_F(PlaybackControlTest, AFailureEndsTheRunAndShowsTheOutput) {
   view_.shutdown = true;
   control_.ActionStartExecute();
   control_.OnPlayerExited(1);
-  EXPECT_THAT(view_.played, ElementsAre("/a"));
+  EXPECT_THAT(view_.player.played, ElementsAre("/a"));
   EXPECT_FALSE(view_.playing);
   EXPECT_TRUE(view_.output_shown);
   EXPECT_EQ(view_.countdown, 0);
@@ -106,7 +127,7 @@ TEST_F(PlaybackControlTest, AFailureEndsTheRunAndShowsTheOutput) {
 
   ScriptedView quiet;
   quiet.on_error_only = false;
-  PlaybackControl control(quiet);
+  PlaybackControl control(quiet, &quiet.player);
   control.ActionStartExecute();
   control.OnPlayerExited(-1073741819);
   EXPECT_FALSE(quiet.output_shown);
@@ -126,7 +147,7 @@ TEST_F(PlaybackControlTest, StopCountsAsANormalEndForTheShutdown) {
   ScriptedView cancelled;
   cancelled.shutdown = true;
   cancelled.countdown_ok = false;
-  PlaybackControl control(cancelled);
+  PlaybackControl control(cancelled, &cancelled.player);
   control.ActionStartExecute();
   control.OnPlayerExited(0);
   EXPECT_EQ(cancelled.countdown, 30);
@@ -142,7 +163,7 @@ TEST_F(PlaybackControlTest, AWaitingStartRunsWhenThePlayerEnds) {
   view_.file = "/m/handed-over.avi";
   control_.ActionStopExecute(view_.playing);
   control_.OnPlayerExited(255);
-  EXPECT_THAT(view_.played, ElementsAre("/m/file.avi", "/m/handed-over.avi"));
+  EXPECT_THAT(view_.player.played, ElementsAre("/m/file.avi", "/m/handed-over.avi"));
   EXPECT_EQ(view_.countdown, 0);
 }
 
@@ -150,7 +171,8 @@ TEST_F(PlaybackControlTest, ARowThatCannotStartLeavesTheWindowStopped) {
   Rows({"/a", "/missing", "/c"});
   control_.ActionStartExecute();
   control_.OnPlayerExited(0);
-  EXPECT_THAT(view_.played, ElementsAre("/a", "/missing"));
+  EXPECT_THAT(view_.player.played, ElementsAre("/a", "/missing"));
+  EXPECT_THAT(view_.errors, ElementsAre("not found"));
   EXPECT_FALSE(view_.playing);
   EXPECT_FALSE(control_.PlaylistMode());
 }
@@ -159,19 +181,19 @@ TEST_F(PlaybackControlTest, StartChoosesThePlaylistTheFileOrTheDvd) {
   view_.playlist_visible = false;
   Rows({"/a"});
   control_.ActionStartExecute();
-  EXPECT_THAT(view_.played, ElementsAre("/m/file.avi"));  // a hidden playlist is ignored
+  EXPECT_THAT(view_.player.played, ElementsAre("/m/file.avi"));  // a hidden playlist is ignored
 
   ScriptedView dvd;
   dvd.tab = 2;
-  PlaybackControl dvd_control(dvd);
+  PlaybackControl dvd_control(dvd, &dvd.player);
   dvd_control.ActionStartExecute();  // the shown playlist is empty
-  EXPECT_THAT(dvd.played, ElementsAre("dvd://2"));
+  EXPECT_THAT(dvd.player.played, ElementsAre("dvd://2"));
 
   ScriptedView busy;
   busy.playing = true;
-  PlaybackControl busy_control(busy);
+  PlaybackControl busy_control(busy, &busy.player);
   busy_control.ActionStartExecute();
-  EXPECT_TRUE(busy.played.empty());  // Start is disabled while a player runs
+  EXPECT_TRUE(busy.player.played.empty());  // Start is disabled while a player runs
 }
 
 TEST_F(PlaybackControlTest, DoubleClickCopiesAFileRowAndIgnoresADvdRow) {
@@ -183,14 +205,15 @@ TEST_F(PlaybackControlTest, DoubleClickCopiesAFileRowAndIgnoresADvdRow) {
   control_.lbPlaylistDblClick();
   EXPECT_EQ(view_.file, "/m/a.avi");
   EXPECT_EQ(view_.subtitle, "/m/a.srt");
-  EXPECT_TRUE(view_.played.empty());
+  EXPECT_TRUE(view_.player.played.empty());
 }
 
 TEST_F(PlaybackControlTest, AStartThatEndsBeforeItsPlayerRanEndsTheRun) {
   Rows({"/a", "/b"});
   view_.current = 0;
   control_.ActionStartExecute();
-  control_.OnStartFailed();
+  control_.OnStartFailed("no player");
+  EXPECT_THAT(view_.errors, ElementsAre("no player"));
   EXPECT_FALSE(view_.playing);
   EXPECT_FALSE(control_.PlaylistMode());
 
@@ -200,7 +223,7 @@ TEST_F(PlaybackControlTest, AStartThatEndsBeforeItsPlayerRanEndsTheRun) {
   control_.ActionStartExecute();
   control_.ActionStopExecute(true);
   control_.OnStartCalledOff();
-  EXPECT_THAT(view_.played, ElementsAre("/a", "/a"));
+  EXPECT_THAT(view_.player.played, ElementsAre("/a", "/a"));
   EXPECT_FALSE(view_.playing);
   EXPECT_EQ(view_.countdown, PlaybackControl::kCountdownSeconds);
   EXPECT_TRUE(view_.output.empty());
@@ -213,30 +236,30 @@ TEST_F(PlaybackControlTest, NextAndPreviousStepThroughTheRunAndStopAtItsEnds) {
   control_.ActionStartExecute();
   EXPECT_FALSE(control_.HasPreviousRow());
   control_.PlayPreviousRow();  // nothing before the first row
-  EXPECT_FALSE(view_.stopped);
+  EXPECT_FALSE(view_.player.stopped);
   ASSERT_TRUE(control_.HasNextRow());
   control_.PlayNextRow();
-  EXPECT_TRUE(view_.stopped);
+  EXPECT_TRUE(view_.player.stopped);
   control_.PlayNextRow();  // asked twice before the end came: two rows on
   EXPECT_FALSE(control_.HasNextRow());
   control_.OnPlayerExited(255);
-  EXPECT_THAT(view_.played, ElementsAre("/a", "/c"));
+  EXPECT_THAT(view_.player.played, ElementsAre("/a", "/c"));
   EXPECT_EQ(control_.CurrentIndex(), 2);
-  view_.stopped = false;
+  view_.player.stopped = false;
   control_.PlayNextRow();  // nothing after the last row
-  EXPECT_FALSE(view_.stopped);
+  EXPECT_FALSE(view_.player.stopped);
   control_.PlayPreviousRow();
   control_.OnPlayerExited(255);
-  EXPECT_THAT(view_.played, ElementsAre("/a", "/c", "/b"));
+  EXPECT_THAT(view_.player.played, ElementsAre("/a", "/c", "/b"));
   // The run goes on from the row stepped to.
   control_.OnPlayerExited(0);
-  EXPECT_THAT(view_.played, ElementsAre("/a", "/c", "/b", "/c"));
+  EXPECT_THAT(view_.player.played, ElementsAre("/a", "/c", "/b", "/c"));
 
   // A stop after a step ends the run.
   control_.PlayPreviousRow();
   control_.ActionStopExecute(view_.playing);
   control_.OnPlayerExited(255);
-  EXPECT_EQ(view_.played.size(), 4u);
+  EXPECT_EQ(view_.player.played.size(), 4u);
   EXPECT_FALSE(view_.playing);
   EXPECT_FALSE(control_.HasNextRow());
   EXPECT_FALSE(control_.HasPreviousRow());
@@ -252,7 +275,7 @@ TEST_F(PlaybackControlTest, WithRepeatTheStepsWrapAroundTheEnds) {
   control_.OnPlayerExited(255);
   control_.PlayNextRow();
   control_.OnStartCalledOff();  // a step during a start being made
-  EXPECT_THAT(view_.played, ElementsAre("/a", "/c", "/a"));
+  EXPECT_THAT(view_.player.played, ElementsAre("/a", "/c", "/a"));
 }
 
 TEST_F(PlaybackControlTest, OutsideAPlaylistRunThereAreNoRowsToStepTo) {
@@ -262,7 +285,7 @@ TEST_F(PlaybackControlTest, OutsideAPlaylistRunThereAreNoRowsToStepTo) {
   EXPECT_FALSE(control_.HasNextRow());
   EXPECT_FALSE(control_.HasPreviousRow());
   control_.PlayNextRow();
-  EXPECT_FALSE(view_.stopped);
+  EXPECT_FALSE(view_.player.stopped);
 
   // A failed row ends the run: nothing to step to afterwards.
   view_.playlist_visible = true;
@@ -270,6 +293,39 @@ TEST_F(PlaybackControlTest, OutsideAPlaylistRunThereAreNoRowsToStepTo) {
   control_.ActionStartExecute();
   control_.OnPlayerExited(1);
   EXPECT_FALSE(control_.HasNextRow());
+}
+
+TEST_F(PlaybackControlTest, AStartTellsThePlayerHowItPlays) {
+  Rows({"/a"});
+  control_.ActionStartExecute();
+  view_.playlist_visible = false;
+  view_.tab = 1;
+  control_.ActionStopExecute(true);
+  control_.OnPlayerExited(255);
+  control_.ActionStartExecute();
+  ASSERT_EQ(view_.player.contexts.size(), 2u);
+  EXPECT_TRUE(view_.player.contexts[0].playlist_mode);
+  EXPECT_FALSE(view_.player.contexts[1].playlist_mode);
+  EXPECT_EQ(view_.player.contexts[1].media_tab, 1);
+  EXPECT_EQ(view_.player.contexts[1].screen_width, 1920);
+  EXPECT_EQ(view_.player.contexts[1].screen_height, 1080);
+}
+
+TEST_F(PlaybackControlTest, ThePlayersReportsReachTheWindow) {
+  view_.output = {"an earlier run"};
+  control_.OnPlayerStarting();
+  EXPECT_FALSE(view_.output_shown);  // shown on errors only
+  view_.on_error_only = false;
+  control_.OnPlayerStarting();
+  EXPECT_TRUE(view_.output_shown);
+  control_.OnPlayerStarted("-fs \"/m/a b.avi\"");
+  control_.OnPlayerLines({"Playing /m/a b.avi."});
+  EXPECT_THAT(view_.output,
+              ElementsAre("commandline: \"-fs \"/m/a b.avi\"\"", "Playing /m/a b.avi."));
+  PlaybackState paused;
+  paused.status = PlaybackStatus::kPaused;
+  control_.OnPlaybackState(paused);
+  EXPECT_THAT(view_.states, ElementsAre(paused));
 }
 
 }  // namespace

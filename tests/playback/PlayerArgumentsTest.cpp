@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include <limits>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -184,6 +186,42 @@ TEST(ArgumentsForPlayerTest, AdaptsFiltersToACurrentPlayer) {
   for (const auto& c : cases) {
     const PlayerArgumentList list = ArgumentsForPlayer(c.text, false);
     EXPECT_EQ(list.text, c.adapted) << c.text;
+    EXPECT_EQ(list.arguments, SplitArguments(list.text)) << c.text;
+  }
+}
+
+// What control needs comes after the designed text, for an old player and a current one
+// alike, with the start second when there is one.
+TEST(ArgumentsForPlayerTest, AddsWhatControlNeedsAfterTheDesignedText) {
+  const struct {
+    const char* text;
+    bool knows_aop;
+    PlayerControlArguments control;
+    const char* given;
+  } cases[] = {
+      {"\"/m/a b.avi\" -fs", true, {}, "\"/m/a b.avi\" -fs"},
+      {"\"/m/a b.avi\" -fs",
+       true,
+       {true, {}},
+       "\"/m/a b.avi\" -fs -slave -softvol -softvol-max 100"},
+      {"\"/m/a b.avi\" -aop \"list=volnorm\" -fs",
+       true,
+       {true, 83.5},
+       "\"/m/a b.avi\" -aop list=volnorm -fs -slave -softvol -softvol-max 100 -ss 83.5"},
+      {"\"/m/a b.avi\" -aop \"list=volnorm\" -fs",
+       false,
+       {true, 83.5},
+       "\"/m/a b.avi\" -af volnorm -fs -slave -softvol -softvol-max 100 -ss 83.5"},
+      {"/a -vf yuy2", false, {true, {}}, "/a -vf format=yuy2 -slave -softvol -softvol-max 100"},
+      {"/a", false, {false, 3600.0004}, "/a -ss 3600"},
+      // The very start, or a second before it, is no start second.
+      {"/a", false, {true, 0}, "/a -slave -softvol -softvol-max 100"},
+      {"/a", true, {false, -4}, "/a"},
+      {"/a", true, {false, std::numeric_limits<double>::infinity()}, "/a"},
+  };
+  for (const auto& c : cases) {
+    const PlayerArgumentList list = ArgumentsForPlayer(c.text, c.knows_aop, c.control);
+    EXPECT_EQ(list.text, c.given) << c.text;
     EXPECT_EQ(list.arguments, SplitArguments(list.text)) << c.text;
   }
 }

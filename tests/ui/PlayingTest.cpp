@@ -231,6 +231,36 @@ TEST_F(PlayingTest, ThePlayerIsAskedOnceAndNotAgainInLaterRuns) {
   EXPECT_EQ(asked(), 2);
 }
 
+// What the player answers reaches the window as its state, and stays out of the output
+// window; after its end the window holds a stopped state.
+TEST_F(PlayingTest, ThePlayersStateReachesTheWindowAndItsAnswersStayOutOfTheOutput) {
+  Script(
+      "out:Playing a.avi.\\nStarting playback...\\nA:   3.4 \\x1b[J\\r\\nANS_pause=no\\n"
+      "ANS_TIME_POSITION=3.5\\nA:   3.5 \\x1b[J\\r\n"
+      "sleep:300\nout:\\nExiting... (End of file)\\n\nexit:0\n");
+  TORVMainForm& w = Create();
+  std::vector<PlaybackState> states;
+  w.playback_state_listener = [&](const PlaybackState& state) { states.push_back(state); };
+  w.SetMediaFile(QString::fromStdString(Media("a.avi")));
+  w.ActionStart->trigger();
+  ASSERT_TRUE(WaitUntilStopped());
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0].status, PlaybackStatus::kPlaying);
+  EXPECT_EQ(states[0].position, 3.5);
+  EXPECT_EQ(states[0].title, "a.avi");
+  EXPECT_EQ(states[1].status, PlaybackStatus::kStopped);
+  EXPECT_EQ(w.LastPlaybackState(), states[1]);
+  const QStringList lines = Output();
+  EXPECT_EQ(lines.filter(QStringLiteral("ANS_")).size(), 0)
+      << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(lines.filter(QStringLiteral("A:   3.")).size(), 1)
+      << lines.join(QLatin1Char('\n')).toStdString();
+  // Commands with no player go nowhere.
+  w.PlayerControls().SeekTo(10);
+  w.PlayerControls().SetPaused(true);
+  EXPECT_EQ(states.size(), 2u);
+}
+
 TEST_F(PlayingTest, AFailedPlayerStopsTheRunAndShowsTheOutput) {
   Script("out:Cannot open the file\\n\nexit:1\n");
   TORVMainForm& w = Create();

@@ -25,6 +25,9 @@ namespace {
 
 using testing::MainWindowTest;
 
+// What the program adds after the designed arguments to control the running player.
+constexpr char kControlled[] = " -slave -softvol -softvol-max 100";
+
 class SettingsCommandLineTest : public MainWindowTest {
  protected:
   SettingsCommandLineTest() {
@@ -86,8 +89,9 @@ TEST_F(SettingsCommandLineTest, TheDvdExampleSetThroughTheControlsReachesThePlay
   w.ActionStart->trigger();
   ASSERT_TRUE(WaitUntilStopped());
   EXPECT_EQ(PlayedArguments("dvd://2"),
-            "dvd://2 -vf eq,pp -autoq 10 -dvd-device /dev/sr0 -alang hu -slang en -cache 1024 "
-            "-aspect 16:9");
+            std::string("dvd://2 -vf eq,pp -autoq 10 -dvd-device /dev/sr0 -alang hu -slang en "
+                        "-cache 1024 -aspect 16:9") +
+                kControlled);
 
   // A change on the panel reaches the very next start.
   panel.comboDVDDrive->setCurrentIndex(1);
@@ -96,8 +100,9 @@ TEST_F(SettingsCommandLineTest, TheDvdExampleSetThroughTheControlsReachesThePlay
   w.ActionStart->trigger();
   ASSERT_TRUE(WaitUntilStopped());
   EXPECT_EQ(PlayedArguments("dvd://2"),
-            "dvd://2 -vf pp -autoq 10 -dvd-device /dev/sr1 -alang hu -slang en -cache 1024 "
-            "-aspect 16:9");
+            std::string("dvd://2 -vf pp -autoq 10 -dvd-device /dev/sr1 -alang hu -slang en "
+                        "-cache 1024 -aspect 16:9") +
+                kControlled);
 }
 
 TEST_F(SettingsCommandLineTest, ThePlayerRunsAtThePriorityChosenOnThePanel) {

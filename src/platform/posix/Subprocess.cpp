@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -27,11 +28,14 @@ namespace orv {
 struct Subprocess::System {
   pid_t pid = 0;
   int output = -1;     // read end of stdout+stderr
-  int input = -1;      // write end of stdin, never written
+  int input = -1;      // write end of stdin, non-blocking
   int pidfd = -1;      // -1 where the system has no process descriptors
   int wake_read = -1;  // a byte here ends an Await early
   int wake_write = -1;
   bool output_open = true;
+  // The last Await watched the process descriptor and it did not show the end: the next
+  // Ended need not ask the system (a reader wakes many times a second for output).
+  bool end_unseen = false;
   std::mutex mutex;
   bool reaped = false;
   int exit_code = 255;  // once reaped
@@ -161,6 +165,8 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   auto system = std::make_unique<System>();
   system->pid = pid;
   system->output = out[0];
+  // Only our end waits for nothing; the child's end stays as the child expects it.
+  ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
   system->input = in[1];
   system->pidfd = OpenPidfd(pid);
   system->wake_read = wake[0];
@@ -193,7 +199,12 @@ bool Subprocess::Await(int timeout_ms, bool until_end, std::string& output) {
       timeout_ms = timeout_ms < 0 ? 50 : std::min(timeout_ms, 50);
     }
   }
-  if (::poll(watched, 3, timeout_ms) <= 0) return s.output_open;
+  const int ready = ::poll(watched, 3, timeout_ms);
+  if (watched[2].fd >= 0) {
+    std::lock_guard lock(s.mutex);
+    s.end_unseen = ready >= 0 && (watched[2].revents & (POLLIN | POLLHUP | POLLERR)) == 0;
+  }
+  if (ready <= 0) return s.output_open;
   if (watched[0].revents != 0) {
     char drained[64];
     while (::read(s.wake_read, drained, sizeof drained) > 0) {
@@ -214,6 +225,38 @@ bool Subprocess::Await(int timeout_ms, bool until_end, std::string& output) {
 void Subprocess::Wake() {
   const char byte = 1;
   [[maybe_unused]] const ssize_t ignored = ::write(system_->wake_write, &byte, 1);
+}
+
+std::optional<size_t> Subprocess::Write(std::string_view bytes) {
+  System& s = *system_;
+  if (s.input < 0) return std::nullopt;
+  if (bytes.empty()) return 0;
+  // A write to a child that has closed its input raises SIGPIPE in the writing thread. It is
+  // held back here and, when it was not pending before, taken away again, so the
+  // process's own disposition (which may be the default, ending us) never sees it.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  ssize_t written;
+  do {
+    written = ::write(s.input, bytes.data(), bytes.size());
+  } while (written < 0 && errno == EINTR);
+  const int error = errno;
+  if (written < 0 && error == EPIPE && !was_pending) {
+    const timespec none{0, 0};
+    while (sigtimedwait(&pipe_signal, nullptr, &none) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (written >= 0) return static_cast<size_t>(written);
+  if (error == EAGAIN || error == EWOULDBLOCK) return 0;
+  CloseIfOpen(s.input);
+  return std::nullopt;
 }
 
 std::optional<int> Subprocess::Wait(int timeout_ms) {
@@ -254,6 +297,10 @@ std::optional<int> Subprocess::Ended() {
   System& s = *system_;
   std::lock_guard lock(s.mutex);
   if (s.reaped) return s.exit_code;
+  if (s.end_unseen) {
+    s.end_unseen = false;
+    return std::nullopt;
+  }
   siginfo_t info{};
   if (::waitid(P_PID, static_cast<id_t>(s.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
     return errno == ECHILD ? std::optional<int>(255) : std::nullopt;

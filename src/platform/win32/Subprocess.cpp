@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -17,7 +19,7 @@ struct Subprocess::System {
   HANDLE process = nullptr;
   HANDLE job = nullptr;     // the child and everything it starts; closing it ends them all
   HANDLE output = nullptr;  // overlapped read end of stdout+stderr
-  HANDLE input = nullptr;   // write end of stdin, never written
+  HANDLE input = nullptr;   // write end of stdin, written by `writer` only
   HANDLE wake = nullptr;    // an event that ends an Await early
   DWORD id = 0;
   bool output_open = true;
@@ -25,9 +27,20 @@ struct Subprocess::System {
   OVERLAPPED read{};
   bool reading = false;
   char buffer[65536];
+  // An anonymous pipe cannot be written without waiting, so Write hands its bytes to a
+  // thread of their own (started with the first), through a bounded buffer.
+  std::mutex input_mutex;
+  std::condition_variable input_changed;
+  std::string input_pending;
+  bool input_closed = false;  // a write failed: the child's end is gone
+  bool input_ending = false;  // the object goes
+  std::thread writer;
 };
 
 namespace {
+
+// What Write keeps for the writer at most, like a pipe's own buffer.
+constexpr size_t kInputBufferBytes = 4096;
 
 // The priority classes of the priorities, in their order.
 constexpr DWORD kPriorityClasses[] = {IDLE_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS,
@@ -123,7 +136,7 @@ std::unique_ptr<Subprocess> Subprocess::Start(const SubprocessSpec& command, int
   };
   HANDLE output_write = nullptr;
   if (!CreateOutputPipe(&system->output, &output_write)) return fail(StartStage::kOutputPipe);
-  // The child's input: a pipe that is never written, so it stays open and silent.
+  // The child's input: a pipe that stays open and silent until something is written.
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   HANDLE input_read = nullptr;
   if (!::CreatePipe(&input_read, &system->input, &inherited, 4096) ||
@@ -214,6 +227,15 @@ Subprocess::~Subprocess() {
   System& s = *system_;
   Kill();
   Wait(-1);
+  if (s.writer.joinable()) {
+    // With the job gone, the child's end of the pipe is closed and a waiting write fails.
+    {
+      std::lock_guard lock(s.input_mutex);
+      s.input_ending = true;
+    }
+    s.input_changed.notify_all();
+    s.writer.join();
+  }
   if (s.reading) {
     // The read's buffer belongs to this object: the read must be over before it goes.
     ::CancelIoEx(s.output, &s.read);
@@ -266,6 +288,41 @@ bool Subprocess::Await(int timeout_ms, bool until_end, std::string& output) {
 }
 
 void Subprocess::Wake() { ::SetEvent(system_->wake); }
+
+std::optional<size_t> Subprocess::Write(std::string_view bytes) {
+  System& s = *system_;
+  std::lock_guard lock(s.input_mutex);
+  if (s.input_closed) return std::nullopt;
+  const size_t taken = std::min(bytes.size(), kInputBufferBytes - s.input_pending.size());
+  if (taken == 0) return 0;
+  s.input_pending.append(bytes.substr(0, taken));
+  if (!s.writer.joinable()) {
+    s.writer = std::thread([&s] {
+      std::unique_lock writer_lock(s.input_mutex);
+      for (;;) {
+        s.input_changed.wait(writer_lock,
+                             [&s] { return s.input_ending || !s.input_pending.empty(); });
+        if (s.input_ending) return;
+        const std::string chunk = std::move(s.input_pending);
+        s.input_pending.clear();
+        writer_lock.unlock();
+        DWORD written = 0;
+        bool ok = true;
+        for (size_t done = 0; ok && done < chunk.size(); done += written) {
+          ok = ::WriteFile(s.input, chunk.data() + done, static_cast<DWORD>(chunk.size() - done),
+                           &written, nullptr) != 0;
+        }
+        writer_lock.lock();
+        if (!ok) {
+          s.input_closed = true;
+          return;
+        }
+      }
+    });
+  }
+  s.input_changed.notify_all();
+  return taken;
+}
 
 std::optional<int> Subprocess::Wait(int timeout_ms) {
   const DWORD waited = ::WaitForSingleObject(
