@@ -17,7 +17,10 @@
 #include "MainWindowFixture.h"
 #include "MediaFiles.h"
 #include "PrivateHome.h"
+#include "SubprocessOutput.h"
+#include "platform/Subprocess.h"
 #include "playback/PlayerArguments.h"
+#include "playback/ui/ControlStrip.h"
 #include "playback/ui/ResultUnit.h"
 
 namespace orv {
@@ -134,6 +137,54 @@ TEST_F(EndToEndTest, StopMidPlayLeavesNoPlayer) {
   EXPECT_FALSE(w.Playing());
   EXPECT_EQ(Output().back(), QStringLiteral("...exited, code: 255"));
   EXPECT_THAT(testing::RunningChildren(), ::testing::Not(::testing::Contains("(mplayer)")));
+}
+
+// A clip stopped before its end picks up where it was left at the next start: the start
+// begins a few seconds before the kept second, the window's strip shows the position the
+// player reports, and the stop keeps the new position for the start after.
+TEST_F(EndToEndTest, AClipLeftBeforeItsEndResumesNearWhereItWasLeft) {
+  const std::string ffmpeg = testing::ProgramOnPath("ffmpeg").value_or("");
+  ASSERT_FALSE(ffmpeg.empty()) << "ffmpeg is not installed";
+  const std::string clip = temp_.File("long clip.avi");
+  int error = 0;
+  const std::unique_ptr<Subprocess> make =
+      Subprocess::Start({ffmpeg,
+                         {"-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                          "testsrc=size=64x48:rate=10:duration=30", "-c:v", "mpeg4", clip},
+                         temp_.Path()},
+                        &error);
+  ASSERT_NE(make, nullptr) << error;
+  const std::string made = testing::ReadOutput(*make, std::chrono::minutes(2));
+  ASSERT_EQ(make->Wait(60000), 0) << made;
+  temp_.Write("program/resume.ini", "[Positions]\r\n1=20 " + clip + "\r\n");
+
+  TORVMainForm& w = Create({clip});
+  std::optional<PlaybackState> first;
+  w.playback_state_listener = [&](const PlaybackState& state) {
+    if (!first && state.position) first = state;
+  };
+  w.ActionPlToggle->trigger();  // play the file, not the playlist
+  w.ActionStart->trigger();
+  EXPECT_EQ(w.LastStartAt(), std::optional<double>(15));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first.has_value(); }, 60000)) << "no position came";
+  EXPECT_GE(*first->position, 14.5);
+  EXPECT_LT(*first->position, 19.5);
+  EXPECT_EQ(first->length, std::optional<double>(30));
+  EXPECT_TRUE(Output().front().contains(QStringLiteral(" -ss 15")))
+      << Output().front().toStdString();
+  const QWidget* strip = w.controlStrip;
+  EXPECT_FALSE(strip->isHidden());
+
+  w.ActionStop->trigger();
+  WaitForRun(15000);
+  EXPECT_TRUE(strip->isHidden());
+  std::ifstream kept(temp_.File("program/resume.ini"));
+  std::string line, entry;
+  while (std::getline(kept, line)) {
+    if (line.find(clip) != std::string::npos) entry = line;
+  }
+  ASSERT_EQ(entry.rfind("1=", 0), 0u) << entry;
+  EXPECT_GE(std::stod(entry.substr(2)), 14.5) << entry;
 }
 
 // The player ends with 0 also for media it could not open. Such a run is a failure: with the
