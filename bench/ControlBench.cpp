@@ -2,11 +2,12 @@
 // here (320x240 at 25 frames a second, a tone), no picture or sound device:
 //  - processor time of the front end (this process: the session's threads and the work it
 //    posts to the window's thread) while the player plays the clip with its state asked five
-//    times a second, against the player's own; and the player's own against the same player
-//    playing the clip without control (plain, its input silent);
+//    times a second, against the player's own; and the reader and the player of the same
+//    clip played without control (plain, its input silent), in alternating rounds;
 //  - how long a seek takes to show: from SeekTo to the first reported position near the
 //    second sought, against the player alone (a seek and a position question written to a
 //    plain player under control, until its answer shows the new position). Medians.
+// Arguments: the clip's seconds (60) and the rounds (3).
 #include <sys/resource.h>
 
 #include <algorithm>

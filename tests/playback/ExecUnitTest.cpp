@@ -442,8 +442,13 @@ TEST(SubprocessTest, WritingToTheInputNeverWaits) {
   std::unique_ptr<Subprocess> gone = Subprocess::Start({FAKE_PLAYER, {"exit:0"}, ""}, &error);
   ASSERT_NE(gone, nullptr) << error;
   EXPECT_EQ(gone->Wait(10000), 0);
+  // Where a thread of ours writes the pipe (Windows), the closing shows with its next write.
   std::optional<size_t> written = 0;
-  for (int i = 0; i < 1000 && written; ++i) written = gone->Write(command);
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (written && std::chrono::steady_clock::now() < give_up) {
+    written = gone->Write(command);
+    if (written) std::this_thread::sleep_for(10ms);
+  }
   EXPECT_FALSE(written.has_value());
   EXPECT_FALSE(gone->Write("more").has_value());
 }

@@ -67,7 +67,12 @@ PlayerAnswer Answer(Kind kind, double number, bool flag = false) { return {kind,
 TEST(PlaybackStateTrackerTest, ARoundOfAnswersMakesTheState) {
   PlaybackStateTracker tracker;
   EXPECT_FALSE(tracker.See(Answer(Kind::kPosition, 3)));  // nothing plays
-  tracker.Begin("/m/films/a b.avi");
+#ifdef _WIN32
+  const std::string media = "C:\\m\\films\\a b.avi";
+#else
+  const std::string media = "/m/films/a b.avi";
+#endif
+  tracker.Begin(media);
   EXPECT_EQ(tracker.State().status, PlaybackStatus::kPlaying);
   EXPECT_EQ(tracker.State().title, "a b.avi");
   EXPECT_FALSE(tracker.State().position.has_value());
@@ -83,7 +88,7 @@ TEST(PlaybackStateTrackerTest, ARoundOfAnswersMakesTheState) {
   EXPECT_EQ(state.length, 60);
   EXPECT_EQ(state.volume, 50);
   EXPECT_TRUE(state.muted);
-  EXPECT_EQ(state.media, "/m/films/a b.avi");
+  EXPECT_EQ(state.media, media);
 
   tracker.See(Answer(Kind::kLength, 0));  // a stream
   tracker.See(Answer(Kind::kVolume, 250));
