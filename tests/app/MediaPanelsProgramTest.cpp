@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -119,6 +120,66 @@ TEST_F(MediaPanelsProgramTest, ASecondCopyTakesANameOfItsOwn) {
     ::kill(static_cast<pid_t>(copy->id()), SIGTERM);
     EXPECT_EQ(copy->Wait(60'000), 0);
   }
+}
+
+// With Debian's mplayer playing a clip the test makes, the panels see what plays, where it
+// is and how long it is, and their pause and seek reach the player: its next reports say so.
+TEST_F(MediaPanelsProgramTest, ThePanelsFollowAndSteerTheRealPlayer) {
+  const std::string ffmpeg = "/usr/bin/ffmpeg";
+  ASSERT_TRUE(fs::exists(ffmpeg)) << "ffmpeg is not installed";
+  const std::string clip = temp_.File("a clip.avi");
+  const CaptureResult made =
+      RunAndCapture({ffmpeg,
+                     {"-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                      "testsrc=size=64x48:rate=10:duration=20", "-c:v", "mpeg4", clip},
+                     ""},
+                    kPatient);
+  ASSERT_TRUE(fs::exists(clip)) << made.text;
+  // No picture or sound device: the panels only need the player's reports.
+  temp_.Write("program/orv.ini", "[Main]\r\nParameters=-vo null -ao null\r\nPlaylist=0\r\n");
+  int error = 0;
+  auto program = Subprocess::Start({program_ + "orv", {clip, "-start"}, program_}, &error);
+  ASSERT_NE(program, nullptr) << error;
+  ASSERT_TRUE(Listed("orvane"));
+  const auto eventually = [](const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + kPatient;
+    while (std::chrono::steady_clock::now() < limit) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  const auto position = [] {
+    const std::string text = Tool("playerctl", {"-p", "orvane", "position"});
+    return text.empty() ? -1.0 : std::stod(text);
+  };
+  ASSERT_TRUE(eventually([&] {
+    return Tool("playerctl", {"-p", "orvane", "status"}) == "Playing";
+  }));
+  ASSERT_TRUE(eventually([&] { return position() > 0; }));
+  EXPECT_EQ(Tool("playerctl", {"-p", "orvane", "metadata", "xesam:title"}), "a clip.avi");
+  EXPECT_EQ(Tool("playerctl", {"-p", "orvane", "metadata", "mpris:length"}), "20000000");
+  EXPECT_THAT(Tool("playerctl", {"-p", "orvane", "metadata", "xesam:url"}),
+              ::testing::EndsWith("/a%20clip.avi"));
+
+  Tool("playerctl", {"-p", "orvane", "pause"});
+  ASSERT_TRUE(eventually([&] {
+    return Tool("playerctl", {"-p", "orvane", "status"}) == "Paused";
+  }));
+  Tool("playerctl", {"-p", "orvane", "position", "12"});
+  ASSERT_TRUE(eventually([&] { return position() >= 11 && position() < 14; }))
+      << "at " << position();
+  // Paused, the position stays where the seek put it.
+  const double held = position();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_NEAR(position(), held, 0.5);
+
+  Tool("playerctl", {"-p", "orvane", "stop"});
+  ASSERT_TRUE(eventually([&] {
+    return Tool("playerctl", {"-p", "orvane", "status"}) == "Stopped";
+  }));
+  ::kill(static_cast<pid_t>(program->id()), SIGTERM);
+  EXPECT_EQ(program->Wait(60'000), 0);
 }
 
 // Without a session bus the program runs as ever, and says nothing of it.
