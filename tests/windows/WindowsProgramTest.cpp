@@ -264,7 +264,8 @@ TEST_P(SettingsPanelTest, SitsBesideTheMainWindowAndBelowTheOpenDialog) {
   Click(main, 428, 42);  // Browse: the modal open dialog
   HWND dialog = orv.AwaitWindow("Open file");
   ASSERT_NE(dialog, nullptr) << "no open dialog";
-  EXPECT_LT(StackPlace(orv.id(), dialog), StackPlace(orv.id(), panel))
+  // The dialog is found as soon as it is made; the system raises it when it is shown.
+  EXPECT_TRUE(WaitFor([&] { return StackPlace(orv.id(), dialog) < StackPlace(orv.id(), panel); }))
       << "the settings panel stays above the modal dialog: dialog " << Where(dialog) << ", panel "
       << Where(panel);
   ::PostMessageW(dialog, WM_CLOSE, 0, 0);
