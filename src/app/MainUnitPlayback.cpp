@@ -13,7 +13,6 @@
 #include "app/MainUnit.h"
 #include "localization/ui/Translation.h"
 #include "platform/PowerOff.h"
-#include "playback/ExecUnit.h"
 #include "playback/PlayerSession.h"
 #include "playback/ui/CountdownUnit.h"
 #include "playback/ui/ResultUnit.h"
