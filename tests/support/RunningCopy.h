@@ -155,7 +155,6 @@ inline ProcessHoldings HoldingsOf(pid_t pid) {
 // first round, and memory grown by no more than a few MB.
 inline void ExpectNoGrowth(const std::string& rounds, const ProcessHoldings& first,
                            const ProcessHoldings& last) {
-  constexpr long kMemoryGrowthLimitKb = 4096;
   std::printf("%s; after the first: %s; after the last: %s\n", rounds.c_str(),
               ::testing::PrintToString(first).c_str(), ::testing::PrintToString(last).c_str());
   EXPECT_EQ(last.descriptors, first.descriptors);
@@ -166,6 +165,7 @@ inline void ExpectNoGrowth(const std::string& rounds, const ProcessHoldings& fir
   // A sanitizer build holds freed memory back for a while and keeps records of its own as
   // the program runs, so its size says nothing of leaks; the leak checker of the address
   // build, at the end of every program, speaks for memory there.
+  constexpr long kMemoryGrowthLimitKb = 4096;
   EXPECT_LE(last.resident_kb - first.resident_kb, kMemoryGrowthLimitKb);
 #endif
 }
