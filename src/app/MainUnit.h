@@ -140,16 +140,15 @@ class TORVMainForm : public QWidget,
   TResultForm* ResultForm() const { return result_form_; }
   Playlist& playlist() { return playlist_; }
   PlaybackControl& Control() { return control_; }
-  // The commands to the running player (they go nowhere while none runs), and the state it
-  // reported last.
-  PlayerCommands& PlayerControls();
+  // The state the player reported last.
   const PlaybackState& LastPlaybackState() const { return playback_state_; }
   bool PlaylistVisible() const override { return playlist_visible_; }
   bool OnTopState() const { return on_top_state_; }
   bool TransparentState() const { return transparent_state_; }
   bool Playing() const { return playing_; }
 
-  // The control strip (MainUnitStrip.cpp). The running player's commands; null: they go
+  // The commands to the running player that the control strip (MainUnitStrip.cpp) and the
+  // media panels send: the window's own session, unless a test sets others; null: they go
   // nowhere.
   void SetPlayerCommands(PlayerCommands* commands);
   PlayerCommands* CurrentPlayerCommands() const { return player_commands_; }

@@ -44,8 +44,6 @@ void TORVMainForm::ShowPlaybackState(const PlaybackState& state) {
   if (playback_state_listener) playback_state_listener(state);
 }
 
-PlayerCommands& TORVMainForm::PlayerControls() { return *session_; }
-
 int TORVMainForm::PlaylistCount() const { return playlist_.Count(); }
 
 int TORVMainForm::PlaylistItemIndex() const {

@@ -18,6 +18,7 @@
 #include "ChildProcesses.h"
 #include "PrivateHome.h"
 #include "ProgramCopy.h"
+#include "RunningCopy.h"
 #include "TempFolder.h"
 #include "core/IniFile.h"
 #include "platform/RunAndCapture.h"
@@ -53,13 +54,12 @@ Strings Players() {
 
 // Waits until the panels list `player`; false when they never do.
 bool Listed(const std::string& player) {
-  const auto limit = std::chrono::steady_clock::now() + kPatient;
-  while (std::chrono::steady_clock::now() < limit) {
-    const Strings players = Players();
-    if (std::find(players.begin(), players.end(), player) != players.end()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return testing::WaitFor(
+      [&] {
+        const Strings players = Players();
+        return std::find(players.begin(), players.end(), player) != players.end();
+      },
+      std::chrono::milliseconds(kPatient).count());
 }
 
 std::string Call(const std::string& method, const Strings& arguments = {}) {
@@ -142,12 +142,7 @@ TEST_F(MediaPanelsProgramTest, ThePanelsFollowAndSteerTheRealPlayer) {
   ASSERT_NE(program, nullptr) << error;
   ASSERT_TRUE(Listed("orvane"));
   const auto eventually = [](const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + kPatient;
-    while (std::chrono::steady_clock::now() < limit) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    return testing::WaitFor(done, std::chrono::milliseconds(kPatient).count());
   };
   const auto position = [] {
     const std::string text = Tool("playerctl", {"-p", "orvane", "position"});

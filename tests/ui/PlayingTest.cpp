@@ -256,8 +256,9 @@ TEST_F(PlayingTest, ThePlayersStateReachesTheWindowAndItsAnswersStayOutOfTheOutp
   EXPECT_EQ(lines.filter(QStringLiteral("A:   3.")).size(), 1)
       << lines.join(QLatin1Char('\n')).toStdString();
   // Commands with no player go nowhere.
-  w.PlayerControls().SeekTo(10);
-  w.PlayerControls().SetPaused(true);
+  ASSERT_NE(w.CurrentPlayerCommands(), nullptr);
+  w.CurrentPlayerCommands()->SeekTo(10);
+  w.CurrentPlayerCommands()->SetPaused(true);
   EXPECT_EQ(states.size(), 2u);
 }
 
