@@ -95,10 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
   }
+  // The added key is another than the one written over (keys match in any case).
+  const std::string added = orv::AsciiLower(key) == "added 2" ? "Added 3" : "Added 2";
   reloaded.WriteString(first.name, key, "written");
-  reloaded.WriteInteger(first.name, "Added 2", -7);
+  reloaded.WriteInteger(first.name, added, -7);
   ORV_FUZZ_CHECK(reloaded.Value(first.name, key) == "written");
-  ORV_FUZZ_CHECK(reloaded.ReadInteger(first.name, "added 2", 0) == -7);
+  ORV_FUZZ_CHECK(reloaded.ReadInteger(first.name, added, 0) == -7);
   orv::IniFile written;
   written.SetText(reloaded.Text());
   ORV_FUZZ_CHECK(written.Text() == reloaded.Text());
