@@ -32,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ORV_FUZZ_CHECK(back.size() == kept.size());
   for (size_t i = 0; i < back.size(); ++i) {
     ORV_FUZZ_CHECK(back[i].media == kept[i].media);
-    ORV_FUZZ_CHECK(back[i].seconds - kept[i].seconds <= 0.05 &&
-                   kept[i].seconds - back[i].seconds <= 0.05);
+    // Kept to a tenth of a second: half a tenth at most, give or take the binary fraction
+    // (0.35 rounds to 0.4, a shade more than 0.05 away).
+    constexpr double kHalfATenth = 0.05 + 1e-9;
+    ORV_FUZZ_CHECK(back[i].seconds - kept[i].seconds <= kHalfATenth &&
+                   kept[i].seconds - back[i].seconds <= kHalfATenth);
   }
 
   if (!text.empty()) {
