@@ -94,10 +94,12 @@ std::optional<MimeAppsList> MimeAppsList::Parse(std::string_view text) {
       line.content = std::string(text.substr(0, newline));
       line.end = "\n";
       text.remove_prefix(newline + 1);
-      if (!line.content.empty() && line.content.back() == '\r') {
-        line.content.pop_back();
-        line.end = "\r\n";
-      }
+    }
+    // A carriage return before the line end, or before the end of the file, is part of the
+    // line end: the desktop reads "[Group]\r" as a group header on the last line too.
+    if (!line.content.empty() && line.content.back() == '\r') {
+      line.content.pop_back();
+      line.end.insert(0, "\r");
     }
     if (GroupName(line.content)) {
       in_group = true;
@@ -150,25 +152,31 @@ bool MimeAppsList::GroupIsEmpty(std::string_view group) const {
   return range && range->second == range->first + 1;
 }
 
+bool MimeAppsList::Unterminated(const TextLine& line) {
+  return line.end.empty() || line.end.back() != '\n';
+}
+
 std::string MimeAppsList::NewLineEnd() const {
   for (const TextLine& line : lines_) {
-    if (!line.end.empty()) return line.end;
+    if (!Unterminated(line)) return line.end;
   }
   return "\n";
 }
 
 void MimeAppsList::InsertLine(size_t at, std::string content) {
   TextLine line{std::move(content), NewLineEnd()};
-  // A last line without a line end keeps that form: the new line becomes the one without.
-  if (at == lines_.size() && !lines_.empty() && lines_.back().end.empty()) {
-    lines_.back().end = line.end;
-    line.end.clear();
+  // A last line without a line feed keeps that form: the new line becomes the one without,
+  // and takes over what ended the file ("" or a lone carriage return).
+  if (at == lines_.size() && !lines_.empty() && Unterminated(lines_.back())) {
+    std::swap(lines_.back().end, line.end);
   }
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
 }
 
 void MimeAppsList::EraseLine(size_t at) {
-  if (at + 1 == lines_.size() && lines_[at].end.empty() && at > 0) lines_[at - 1].end.clear();
+  if (at + 1 == lines_.size() && Unterminated(lines_[at]) && at > 0) {
+    lines_[at - 1].end = lines_[at].end;
+  }
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 

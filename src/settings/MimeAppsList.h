@@ -46,8 +46,11 @@ class MimeAppsList {
  private:
   struct TextLine {
     std::string content;
-    std::string end;  // "\n", "\r\n", or empty for a last line without one
+    // "\n" or "\r\n"; on the last line also "\r" or empty, when no line feed ends the file
+    std::string end;
   };
+  // True for a last line that no line feed ends.
+  static bool Unterminated(const TextLine& line);
   // The first line and one past the last line of the first group named `group`.
   std::optional<std::pair<size_t, size_t>> GroupRange(std::string_view group) const;
   // The number of the line of `type` in the range, when there is one.

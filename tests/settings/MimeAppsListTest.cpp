@@ -25,6 +25,7 @@ TEST(MimeAppsListTest, WhatCountsAsAKeyFile) {
       {"[Default Applications]\nno equals sign\n", false},
       {"[Default Applications\nx/y=a;\n", false},
       {"[Default Applications]\n=a.desktop;\n", false},  // no key
+      {"[Other]\nk=v\n[Default Applications]\r", true},  // a carriage return ends the file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -77,6 +78,15 @@ TEST(MimeAppsListTest, EditsKeepEveryOtherByte) {
        "[Default Applications]\nx/y=a;\nvideo/mpeg=orvane.desktop;"},
       {"group appended after a last line without a line end", "[Other]\nk=v",
        "[Other]\nk=v\n[Default Applications]\nvideo/mpeg=orvane.desktop;"},
+      // The last line is a group header that a carriage return ends; the new line goes into
+      // that group, not after a line that only reads as a header once a line feed follows.
+      {"header ended by a carriage return at the end of the file",
+       "[Other]\nk=v\n[Default Applications]\r",
+       "[Other]\nk=v\n[Default Applications]\nvideo/mpeg=orvane.desktop;\r"},
+      {"a last line that reads as a header", "[Default Applications]\nx/y=a;\n[G=]\r",
+       "[Default Applications]\nx/y=a;\nvideo/mpeg=orvane.desktop;\n[G=]\r"},
+      {"a file of lone carriage returns", "[Default Applications]\r",
+       "[Default Applications]\nvideo/mpeg=orvane.desktop;\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +97,9 @@ TEST(MimeAppsListTest, EditsKeepEveryOtherByte) {
     EXPECT_EQ(list->SetLine(kDefaultApplications, "video/mpeg", "video/mpeg=orvane.desktop;"),
               !had_group);
     EXPECT_EQ(list->Text(), c.after);
+    const std::optional<MimeAppsList> written = MimeAppsList::Parse(list->Text());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->Line(kDefaultApplications, "video/mpeg"), "video/mpeg=orvane.desktop;");
     if (old_line) {
       list->SetLine(kDefaultApplications, "video/mpeg", *old_line);
     } else {
