@@ -168,7 +168,13 @@ void MimeAppsList::InsertLine(size_t at, std::string content) {
   // A last line without a line feed keeps that form: the new line becomes the one without,
   // and takes over what ended the file ("" or a lone carriage return).
   if (at == lines_.size() && !lines_.empty() && Unterminated(lines_.back())) {
-    std::swap(lines_.back().end, line.end);
+    TextLine& last = lines_.back();
+    std::swap(last.end, line.end);
+    // A carriage return still at the end of the line would be read as part of a bare line
+    // feed's end; with one of its own before the line feed it stays the line's.
+    if (last.end == "\n" && !last.content.empty() && last.content.back() == '\r') {
+      last.end = "\r\n";
+    }
   }
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
 }

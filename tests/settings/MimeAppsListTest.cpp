@@ -85,6 +85,9 @@ TEST(MimeAppsListTest, EditsKeepEveryOtherByte) {
        "[Other]\nk=v\n[Default Applications]\nvideo/mpeg=orvane.desktop;\r"},
       {"a last line that reads as a header", "[Default Applications]\nx/y=a;\n[G=]\r",
        "[Default Applications]\nx/y=a;\nvideo/mpeg=orvane.desktop;\n[G=]\r"},
+      {"a last line that reads as a header once a line feed follows",
+       "[Default Applications]\n[G=]\r\r",
+       "[Default Applications]\n[G=]\r\r\nvideo/mpeg=orvane.desktop;\r"},
       {"a file of lone carriage returns", "[Default Applications]\r",
        "[Default Applications]\nvideo/mpeg=orvane.desktop;\r"},
   };
