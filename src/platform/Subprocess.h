@@ -61,8 +61,9 @@ class Subprocess {
   // Waits up to `timeout_ms` (-1: without limit) until output can be read, the output has
   // closed, another thread called Wake, or (with `until_end`) the child has ended; it may
   // also return early now and then. Appends the output that came to `output` and returns
-  // whether the output is still open. Only one thread reads.
-  bool Await(int timeout_ms, bool until_end, std::string& output);
+  // whether the output is still open. Only one thread reads. With `read` false the output is
+  // left waiting: only Wake, the end or the time end the wait.
+  bool Await(int timeout_ms, bool until_end, std::string& output, bool read = true);
   // Ends the current or next Await early. Any thread may call it.
   void Wake();
 

@@ -128,15 +128,17 @@ int PlayerRunWatch::ExitCode(int exit_code) const {
 int PlayerRunWatch::CrashExitCode() const { return 128 + signal_.value_or(0); }
 
 PlayerProcess::StartResult PlayerProcess::Start(const SubprocessSpec& command,
-                                                PlayerOutputSink& sink) {
+                                                PlayerOutputSink& sink,
+                                                std::chrono::milliseconds pace) {
   StartResult result;
   std::unique_ptr<Subprocess> child = Subprocess::Start(command, &result.error, &result.stage);
-  if (child) result.player.reset(new PlayerProcess(std::move(child), sink));
+  if (child) result.player.reset(new PlayerProcess(std::move(child), sink, pace));
   return result;
 }
 
-PlayerProcess::PlayerProcess(std::unique_ptr<Subprocess> child, PlayerOutputSink& sink)
-    : child_(std::move(child)), sink_(sink), reader_([this] { TExecThread(); }) {}
+PlayerProcess::PlayerProcess(std::unique_ptr<Subprocess> child, PlayerOutputSink& sink,
+                             std::chrono::milliseconds pace)
+    : child_(std::move(child)), sink_(sink), pace_(pace), reader_([this] { TExecThread(); }) {}
 
 PlayerProcess::~PlayerProcess() {
   Stop();
@@ -167,6 +169,15 @@ void PlayerProcess::Stop() {
   child_->Wake();
 }
 
+void PlayerProcess::Hurry() {
+  if (pace_.count() == 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    hurry_until_ = std::chrono::steady_clock::now() + kHurryFor;
+  }
+  child_->Wake();
+}
+
 void PlayerProcess::TExecThread() {
   using Clock = std::chrono::steady_clock;
   OutputLineSplitter splitter;
@@ -181,6 +192,10 @@ void PlayerProcess::TExecThread() {
   std::optional<Clock::time_point> crash_kill_at;
   bool killed = false;
   bool crash_killed = false;
+  // A read that brings this much may have found the pipe full: the next one is not put off.
+  constexpr size_t kBurst = 16 * 1024;
+  bool burst = false;
+  Clock::time_point next_beat = Clock::now() + pace_;
   for (;;) {
     if (!code) {
       code = child_->Ended();
@@ -192,10 +207,12 @@ void PlayerProcess::TExecThread() {
     const Clock::time_point now = Clock::now();
     std::optional<Clock::time_point> due;
     bool stopping = false;
+    bool hurrying = false;
     {
       std::lock_guard lock(mutex_);
       if (closing_) break;
       stopping = stop_requested_;
+      hurrying = now < hurry_until_;
       if (!code && stop_requested_ && !killed) due = kill_at_;
     }
     if (!code && !killed && !stopping && crash_kill_at) due = crash_kill_at;
@@ -207,12 +224,20 @@ void PlayerProcess::TExecThread() {
       killed = true;
       continue;
     }
+    // A paced reader leaves the output in the pipe until its next beat.
+    const bool beating = pace_.count() > 0 && !code && !stopping;
+    const bool beat_due = beating && now >= next_beat;
+    const bool read = !beating || beat_due || burst || hurrying;
+    if (beating && !beat_due && (!due || next_beat < *due)) due = next_beat;
     int timeout_ms = -1;
-    if (due) {
+    if (beat_due) {
+      timeout_ms = 0;
+    } else if (due) {
       timeout_ms =
           static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*due - now).count());
     }
-    output_open = child_->Await(timeout_ms, !code, output);
+    output_open = child_->Await(timeout_ms, !code, output, read);
+    burst = output.size() >= kBurst;
     if (!output.empty()) {
       splitter.Feed(output, lines, answers);
       output.clear();
@@ -227,6 +252,11 @@ void PlayerProcess::TExecThread() {
         sink_.OnPlayerLines(std::move(lines));
         lines.clear();
       }
+    }
+    if (beat_due) {
+      sink_.OnReaderPace();
+      next_beat += pace_;
+      if (next_beat <= now) next_beat = now + pace_;
     }
   }
   // A status line held back for an answer that never came is the last line.

@@ -63,6 +63,9 @@ class PlayerOutputSink {
   virtual void OnPlayerLines(std::vector<std::string> lines) = 0;
   // The player's answers (see OutputLineSplitter), in order with the lines.
   virtual void OnPlayerAnswers(std::vector<std::string> /*answers*/) {}
+  // A paced reader's beat (PlayerProcess::Start), right after it handed over what came since
+  // the last one; the sink may write to the player here. Never after the end.
+  virtual void OnReaderPace() {}
   virtual void OnPlayerExited(int exit_code) = 0;
 };
 
@@ -102,7 +105,14 @@ class PlayerProcess {
     StartStage stage = StartStage::kProcess;  // the step that failed
   };
   // Starts the player and its reader at once. The sink must outlive the player object.
-  static StartResult Start(const SubprocessSpec& command, PlayerOutputSink& sink);
+  //
+  // A reader without `pace` hands over output as it comes. A paced reader lets it wait in the
+  // pipe and takes it all once each `pace`, then beats (OnReaderPace): a player that
+  // writes a status line for each frame wakes it five times a second, not twenty-five.
+  // It still reads at once after Hurry, in a burst that could fill the pipe, and once the
+  // player ends or is stopped.
+  static StartResult Start(const SubprocessSpec& command, PlayerOutputSink& sink,
+                           std::chrono::milliseconds pace = {});
 
   // How long a stopped player may take to end before it is killed; also how long a player
   // that reported a crash may stay silent without ending before it is killed.
@@ -123,23 +133,32 @@ class PlayerProcess {
 
   ProcessId id() const { return child_->id(); }
 
+  // How long a paced reader reads at once after Hurry.
+  static constexpr std::chrono::milliseconds kHurryFor{500};
+  // A paced reader reads output at once for a while: an answer that the user waits for (to a
+  // command just written) is handed over as soon as it comes. Any thread may call it.
+  void Hurry();
+
   // Hands bytes to the player's standard input without waiting (Subprocess::Write). Only
   // one thread writes at a time.
   std::optional<size_t> Write(std::string_view bytes) { return child_->Write(bytes); }
 
  private:
-  PlayerProcess(std::unique_ptr<Subprocess> child, PlayerOutputSink& sink);
+  PlayerProcess(std::unique_ptr<Subprocess> child, PlayerOutputSink& sink,
+                std::chrono::milliseconds pace);
   // The reader thread's body.
   void TExecThread();
 
   std::unique_ptr<Subprocess> child_;
   PlayerOutputSink& sink_;
+  const std::chrono::milliseconds pace_;
   std::mutex mutex_;
   std::condition_variable finished_changed_;
   bool stop_requested_ = false;
   bool closing_ = false;  // the owner goes: the reader reports the end without reading on
   std::chrono::steady_clock::time_point kill_at_;  // when a stop turns into a kill
   bool finished_ = false;                          // the reader has reported the end
+  std::chrono::steady_clock::time_point hurry_until_;
   std::thread reader_;
 };
 

@@ -112,10 +112,16 @@ void PlayerSession::FinishStart(PreparedStart prepared) {
   const std::string& player = setup_.player;
   int error = ENOENT;
   PlayerProcess::StartResult started;
+  // Set before the reader runs, which reads them; a player this one replaces asks no more.
+  StopAsking();
+  playback_begun_ = false;
+  has_sound_ = true;
+  asked_rounds_ = 0;
+  started_at_ = std::chrono::steady_clock::now();
   if (!player.empty()) {
     started = PlayerProcess::Start({player, prepared.arguments.arguments, setup_.program_folder,
                                     PriorityAt(prepared.priority)},
-                                   *this);
+                                   *this, kStateInterval);
     error = started.error;
   }
   if (!started.player) {
@@ -133,10 +139,6 @@ void PlayerSession::FinishStart(PreparedStart prepared) {
     sink_.OnStartFailed(text);
     return;
   }
-  playback_begun_ = false;
-  has_sound_ = true;
-  asked_rounds_ = 0;
-  started_at_ = std::chrono::steady_clock::now();
   player_ = std::move(started.player);
   {
     std::lock_guard lock(input_mutex_);
@@ -148,26 +150,28 @@ void PlayerSession::FinishStart(PreparedStart prepared) {
     state_.Begin(prepared.media);
   }
   sink_.OnPlayerStarted(prepared.arguments.text);
-  // The questions are written from a thread of their own, which sleeps in between: a trip
-  // through the window's thread for each round would cost more than the asking itself. The
-  // player outlives the thread.
-  asking_ = std::jthread([this](std::stop_token stop) {
-    std::unique_lock lock(asking_mutex_);
-    while (!asking_changed_.wait_for(lock, stop, kStateInterval, [] { return false; }) &&
-           !stop.stop_requested()) {
-      AskState();
-    }
-  });
+  // The questions are written by the reader at its pace, right after it took the answers to
+  // the last round: no thread wakes for the asking alone, and a trip through the window's
+  // thread for each round would cost more than the asking itself.
+  asking_ = true;
 }
 
-void PlayerSession::StopAsking() {
-  asking_.request_stop();
-  if (asking_.joinable()) asking_.join();
+void PlayerSession::StopAsking() { asking_ = false; }
+
+void PlayerSession::OnReaderPace() {
+  if (asking_) AskState();
 }
 
 bool PlayerSession::Send(std::string_view command) {
   std::lock_guard lock(input_mutex_);
-  return input_.Send(command);
+  return SendLocked(command);
+}
+
+bool PlayerSession::SendLocked(std::string_view command) {
+  if (!input_.Send(command)) return false;
+  // The user waits for what the command changes.
+  if (player_) player_->Hurry();
+  return true;
 }
 
 void PlayerSession::AskState() {
@@ -214,7 +218,7 @@ void PlayerSession::SetPaused(bool paused) {
 void PlayerSession::TogglePause() {
   // Only a plain command pauses or goes on; any plain command would also end a pause.
   std::lock_guard lock(input_mutex_);
-  if (!input_.Send("pause")) return;
+  if (!SendLocked("pause")) return;
   std::lock_guard state_lock(state_mutex_);
   state_.PauseSent();
 }

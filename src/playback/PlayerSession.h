@@ -88,10 +88,13 @@ class PlayerSession : public PlayerDriver, public PlayerCommands, private Player
   void OnPlayerLines(std::vector<std::string> lines) override;
   void OnPlayerAnswers(std::vector<std::string> answers) override;
   void OnPlayerExited(int exit_code) override;
+  void OnReaderPace() override;
   // Sends a command to the running player; false when it was dropped.
   bool Send(std::string_view command);
+  // The same, under input_mutex_.
+  bool SendLocked(std::string_view command);
   // Writes what waits and asks the next round of questions, unless the last still waits;
-  // on the asking thread.
+  // on the reader thread, at its pace.
   void AskState();
   // Seeks by the arguments of the player's seek command.
   void Seek(const std::string& how);
@@ -104,16 +107,14 @@ class PlayerSession : public PlayerDriver, public PlayerCommands, private Player
   PlayerQuestions questions_;
   SubtitleUnpacker unpacker_;  // the subtitles unpacked in this run go with the session
   std::unique_ptr<PlayerProcess> player_;
-  // To player_: the window's thread writes commands, the asking thread questions.
+  // To player_: the window's thread writes commands, the reader thread questions.
   std::mutex input_mutex_;
   PlayerInput input_;
   // What the player reported, from its reader thread, and the pause commands sent.
   std::mutex state_mutex_;
   PlaybackStateTracker state_;
-  // Asks the player its state while it runs.
-  std::mutex asking_mutex_;
-  std::condition_variable_any asking_changed_;
-  std::jthread asking_;
+  // The player is asked its state at the reader's pace while it runs.
+  std::atomic<bool> asking_ = false;
   // What the player's lines told: questions wait until playback has begun (it has then said
   // whether the medium has sound), and a medium without sound is not asked for its volume,
   // which the player would answer with an error message in the output.

@@ -138,9 +138,19 @@ class RecordingSink : public PlayerOutputSink {
     EXPECT_TRUE(changed_.wait_for(lock, limit, [this] { return exited_; })) << "no end";
     return code_;
   }
+  void OnReaderPace() override {
+    std::lock_guard lock(mutex_);
+    EXPECT_FALSE(exited_) << "a beat after the end";
+    ++beats_;
+    changed_.notify_all();
+  }
   std::vector<std::string> Lines() {
     std::lock_guard lock(mutex_);
     return lines_;
+  }
+  bool WaitForBeats(int beats) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 20s, [&] { return beats_ >= beats; });
   }
 
  private:
@@ -149,15 +159,63 @@ class RecordingSink : public PlayerOutputSink {
   std::vector<std::string> lines_;
   bool exited_ = false;
   int code_ = -1;
+  int beats_ = 0;
 };
 
 std::unique_ptr<PlayerProcess> StartFake(RecordingSink& sink, std::vector<std::string> commands,
                                          std::string folder = "",
-                                         ProcessPriority priority = ProcessPriority::kNormal) {
-  PlayerProcess::StartResult started =
-      PlayerProcess::Start({FAKE_PLAYER, std::move(commands), std::move(folder), priority}, sink);
+                                         ProcessPriority priority = ProcessPriority::kNormal,
+                                         std::chrono::milliseconds pace = {}) {
+  PlayerProcess::StartResult started = PlayerProcess::Start(
+      {FAKE_PLAYER, std::move(commands), std::move(folder), priority}, sink, pace);
   EXPECT_NE(started.player, nullptr) << started.error;
   return std::move(started.player);
+}
+
+std::unique_ptr<PlayerProcess> StartPaced(RecordingSink& sink, std::vector<std::string> commands,
+                                          std::chrono::milliseconds pace) {
+  return StartFake(sink, std::move(commands), "", ProcessPriority::kNormal, pace);
+}
+
+// With a beat an hour apart, only what the pace leaves out ever reaches the sink: the end,
+// a stop and a hurry are not put off until the beat.
+TEST(PlayerProcessTest, APacedReaderWaitsForItsBeatButNotForTheEndAStopOrAHurry) {
+  constexpr auto kHour = std::chrono::milliseconds(std::chrono::hours(1));
+  RecordingSink ending;
+  auto ended = StartPaced(ending, {"out:a\\n", "out:b\\n", "exit:4"}, kHour);
+  EXPECT_EQ(ending.WaitForExit(), 4);
+  EXPECT_THAT(ending.Lines(), ElementsAre("a", "b"));
+
+  RecordingSink stopped;
+  auto stopping = StartPaced(stopped, {"sleep:20000"}, kHour);
+  stopping->Stop();
+  EXPECT_EQ(stopped.WaitForExit(), kStoppedExitCode);
+
+  RecordingSink hurried;
+  auto hurrying = StartPaced(hurried, {"out:an answer\\n", "sleep:20000"}, kHour);
+  for (int i = 0; i < 400 && hurried.Lines().empty(); ++i) {
+    hurrying->Hurry();
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_THAT(hurried.Lines(), ElementsAre("an answer"));
+}
+
+// A paced reader beats while the player runs and never after its end, and a player that
+// writes far more between two beats than the pipe holds loses none of it.
+TEST(PlayerProcessTest, APacedReaderBeatsAndLosesNothingOfABurst) {
+  RecordingSink beating;
+  auto player = StartPaced(beating, {"sleep:20000"}, 10ms);
+  EXPECT_TRUE(beating.WaitForBeats(3));
+  player->Stop();
+  EXPECT_EQ(beating.WaitForExit(), kStoppedExitCode);
+
+  RecordingSink flooded;
+  auto flooding = StartPaced(flooded, {"lines:200000", "exit:0"}, 50ms);
+  EXPECT_EQ(flooded.WaitForExit(60s), 0);
+  const std::vector<std::string> lines = flooded.Lines();
+  ASSERT_EQ(lines.size(), 200000u);
+  EXPECT_EQ(lines.front(), "line 0");
+  EXPECT_EQ(lines.back(), "line 199999");
 }
 
 TEST(PlayerProcessTest, DeliversLinesInOrderAndThenTheExitCode) {

@@ -187,10 +187,10 @@ Subprocess::~Subprocess() {
 
 ProcessId Subprocess::id() const { return system_->pid; }
 
-bool Subprocess::Await(int timeout_ms, bool until_end, std::string& output) {
+bool Subprocess::Await(int timeout_ms, bool until_end, std::string& output, bool read) {
   System& s = *system_;
   pollfd watched[3] = {{s.wake_read, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
-  if (s.output_open) watched[1] = {s.output, POLLIN, 0};
+  if (s.output_open && read) watched[1] = {s.output, POLLIN, 0};
   if (until_end) {
     if (s.pidfd >= 0) {
       watched[2] = {s.pidfd, POLLIN, 0};

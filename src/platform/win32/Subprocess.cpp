@@ -249,10 +249,10 @@ Subprocess::~Subprocess() {
 
 ProcessId Subprocess::id() const { return system_->id; }
 
-bool Subprocess::Await(int timeout_ms, bool until_end, std::string& output) {
+bool Subprocess::Await(int timeout_ms, bool until_end, std::string& output, bool read) {
   System& s = *system_;
   // A read that finishes at once is taken; one that has to wait stays under way.
-  while (s.output_open && !s.reading) {
+  while (read && s.output_open && !s.reading) {
     ::ResetEvent(s.read.hEvent);
     DWORD got = 0;
     if (::ReadFile(s.output, s.buffer, sizeof s.buffer, &got, &s.read)) {
@@ -269,11 +269,11 @@ bool Subprocess::Await(int timeout_ms, bool until_end, std::string& output) {
   DWORD count = 0;
   watched[count++] = s.wake;
   const DWORD output_index = count;
-  if (s.reading) watched[count++] = s.read.hEvent;
+  if (read && s.reading) watched[count++] = s.read.hEvent;
   if (until_end) watched[count++] = s.process;
   const DWORD result = ::WaitForMultipleObjects(
       count, watched, FALSE, timeout_ms < 0 ? INFINITE : static_cast<DWORD>(timeout_ms));
-  if (s.reading && result == WAIT_OBJECT_0 + output_index) {
+  if (read && s.reading && result == WAIT_OBJECT_0 + output_index) {
     s.reading = false;
     DWORD got = 0;
     if (::GetOverlappedResult(s.output, &s.read, &got, FALSE)) {
