@@ -125,6 +125,34 @@ TEST_F(ControlStripTest, ShowsBelowTheDesignedWindowWhilePlayingOrPaused) {
   EXPECT_EQ(Strip().State(), PlaybackState());  // nothing of the run is kept
 }
 
+// The play and mute buttons show what a press does, drawn for the size asked for and greyed
+// when the button cannot be pressed.
+TEST_F(ControlStripTest, ThePlayAndMuteButtonsShowWhatAPressDoes) {
+  TORVMainForm& w = CreateWithStrip();
+  const auto drawn = [](const QPushButton* button, QIcon::Mode mode = QIcon::Normal) {
+    return button->icon().pixmap(QSize(16, 16), 2.0, mode).toImage();
+  };
+  w.OnPlaybackState(Playing());
+  const QImage pause = drawn(Strip().btnPlayPause);
+  const QImage sound = drawn(Strip().btnMute);
+  PlaybackState paused_muted = Reported(PlaybackStatus::kPaused, 100.0, 600.0);
+  paused_muted.muted = true;
+  w.OnPlaybackState(paused_muted);
+  const QImage play = drawn(Strip().btnPlayPause);
+  const QImage muted = drawn(Strip().btnMute);
+  for (const QImage* image : {&pause, &sound, &play, &muted}) {
+    EXPECT_EQ(image->size(), QSize(32, 32));
+    bool inked = false;
+    for (int y = 0; y < image->height() && !inked; ++y) {
+      for (int x = 0; x < image->width() && !inked; ++x) inked = qAlpha(image->pixel(x, y)) > 0;
+    }
+    EXPECT_TRUE(inked);
+  }
+  EXPECT_NE(pause, play);
+  EXPECT_NE(sound, muted);
+  EXPECT_NE(drawn(Strip().btnNext), drawn(Strip().btnNext, QIcon::Disabled));
+}
+
 TEST_F(ControlStripTest, EachButtonAsksForItsCommand) {
   TORVMainForm& w = CreateWithStrip();
   w.OnPlaybackState(Playing(100.0, 600.0));

@@ -14,13 +14,13 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
 
 #include <algorithm>
 
 #include "localization/ui/Translation.h"
+#include "playback/ui/MediaIcons.h"
 
 namespace orv {
 namespace {
@@ -123,7 +123,12 @@ const TextRow kStripTexts[] = {
 }  // namespace
 
 TControlStrip::TControlStrip(PlaylistCommands& playlist, QWidget* parent)
-    : QWidget(parent), playlist_(playlist) {
+    : QWidget(parent),
+      playlist_(playlist),
+      play_icon_(MediaIcon(MediaSymbol::kPlay)),
+      pause_icon_(MediaIcon(MediaSymbol::kPause)),
+      sound_icon_(MediaIcon(MediaSymbol::kSound)),
+      muted_icon_(MediaIcon(MediaSymbol::kMuted)) {
   setObjectName(QStringLiteral("ControlStrip"));
   // It may lie over controls that the window's designed size hides.
   setAutoFillBackground(true);
@@ -148,7 +153,7 @@ TControlStrip::TControlStrip(PlaylistCommands& playlist, QWidget* parent)
   tbPosition->installEventFilter(this);
 
   btnPrevious = StripButton(this, "btnPrevious");
-  btnPrevious->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+  btnPrevious->setIcon(MediaIcon(MediaSymbol::kPrevious));
   btnPrevious->setToolTip(QStringLiteral("Előző sor a listában (Page Up)"));
   btnBack60 = StripButton(this, "btnBack60", QStringLiteral("-1 perc"));
   btnBack60->setToolTip(QStringLiteral("1 perccel vissza (Le nyíl)"));
@@ -161,7 +166,7 @@ TControlStrip::TControlStrip(PlaylistCommands& playlist, QWidget* parent)
   btnForward60 = StripButton(this, "btnForward60", QStringLiteral("+1 perc"));
   btnForward60->setToolTip(QStringLiteral("1 perccel előre (Fel nyíl)"));
   btnNext = StripButton(this, "btnNext");
-  btnNext->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+  btnNext->setIcon(MediaIcon(MediaSymbol::kNext));
   btnNext->setToolTip(QStringLiteral("Következő sor a listában (Page Down)"));
   btnMute = StripButton(this, "btnMute");
   btnMute->setToolTip(QStringLiteral("Némítás (M)"));
@@ -255,10 +260,16 @@ void TControlStrip::ShowState(const PlaybackState& state) {
   // A new medium, or none: a held handle and a seek on its way belong to the last one.
   if (state.status == PlaybackStatus::kStopped) position_ = PositionSlider();
   position_.Report(state.position, state.length);
-  btnPlayPause->setIcon(style()->standardIcon(
-      state.status == PlaybackStatus::kPlaying ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-  btnMute->setIcon(
-      style()->standardIcon(state.muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+  // The button shows what a press does.
+  const bool playing = state.status == PlaybackStatus::kPlaying;
+  if (!shown_playing_ || *shown_playing_ != playing) {
+    btnPlayPause->setIcon(playing ? pause_icon_ : play_icon_);
+    shown_playing_ = playing;
+  }
+  if (!shown_muted_ || *shown_muted_ != state.muted) {
+    btnMute->setIcon(state.muted ? muted_icon_ : sound_icon_);
+    shown_muted_ = state.muted;
+  }
   btnPrevious->setEnabled(playlist_.CanGoPrevious());
   btnNext->setEnabled(playlist_.CanGoNext());
   if (!tbStripVolume->isSliderDown()) {

@@ -4,7 +4,10 @@
 // player reported and asks only through the command interfaces: it never reads the player.
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
+
+#include <optional>
 
 #include "playback/PlaybackPosition.h"
 #include "playback/PlayerControl.h"
@@ -55,6 +58,13 @@ class TControlStrip : public QWidget {
   PlayerCommands* player_ = nullptr;
   PlaybackState state_;
   PositionSlider position_;
+  const QIcon play_icon_;
+  const QIcon pause_icon_;
+  const QIcon sound_icon_;
+  const QIcon muted_icon_;
+  // What the play and mute buttons show now.
+  std::optional<bool> shown_playing_;
+  std::optional<bool> shown_muted_;
 };
 
 }  // namespace orv
