@@ -232,6 +232,43 @@ TEST_F(ControlStripTest, ShowsTheElapsedTimeAndTheLength) {
   EXPECT_THAT(commands_.TakeCalls(), ElementsAre("by 60"));
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Over a film's length the reports change the slider's value at each, while its handle
+// moves by a pixel only now and then: only such a move repaints it. Its value is always the
+// one reported.
+TEST_F(ControlStripTest, ThePositionSliderRepaintsOnlyWhenItsHandleMoves) {
+  TORVMainForm& w = CreateWithStrip();
+  ShowActive(w);
+  w.OnPlaybackState(Playing(3600.0, 7200.0));
+  QSlider* slider = Strip().tbPosition;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  PaintCounter counter(slider);
+  QCoreApplication::processEvents();
+  counter.paints = 0;
+  for (const double second : {3600.2, 3600.4, 3600.6, 3600.8, 3601.0}) {
+    w.OnPlaybackState(Playing(second, 7200.0));
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(counter.paints, 0);
+  EXPECT_EQ(slider->value(), PositionSlider::kSteps / 2 + 1);
+  w.OnPlaybackState(Playing(4000.0, 7200.0));
+  QCoreApplication::processEvents();
+  EXPECT_GT(counter.paints, 0);
+  EXPECT_EQ(slider->value(), std::lround(PositionSlider::kSteps * 4000 / 7200.0));
+}
+
 class PositionSliderWindowTest : public ControlStripTest {
  protected:
   // The slider's pixel for a position of a 1000-second medium.

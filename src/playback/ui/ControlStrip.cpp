@@ -12,8 +12,10 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
 
@@ -69,6 +71,38 @@ class ClickToPositionStyle : public QProxyStyle {
     if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
     return QProxyStyle::styleHint(hint, option, widget, data);
   }
+};
+
+// The position slider repaints only when its handle moves by a pixel: the reports come five
+// times a second, and over a film's length its value changes at each while the handle
+// stands still for half a minute.
+class PositionBar : public QSlider {
+ public:
+  explicit PositionBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change == SliderValueChange) {
+      const int pixel = HandlePixel();
+      if (pixel == shown_pixel_ && !isSliderDown()) return;
+      shown_pixel_ = pixel;
+    }
+    QSlider::sliderChange(change);
+  }
+  // A resized slider is painted whole.
+  void resizeEvent(QResizeEvent* event) override {
+    shown_pixel_ = HandlePixel();
+    QSlider::resizeEvent(event);
+  }
+
+ private:
+  // The widget's width is a little more than the handle's path: a move of a pixel on the
+  // path never goes unseen.
+  int HandlePixel() const {
+    return QStyle::sliderPositionFromValue(minimum(), maximum(), value(), std::max(width(), 1));
+  }
+
+  int shown_pixel_ = -1;
 };
 
 QPushButton* StripButton(QWidget* parent, const char* name, const QString& text = {}) {
@@ -140,7 +174,7 @@ TControlStrip::TControlStrip(PlaylistCommands& playlist, QWidget* parent)
 
   lElapsed = TimeLabel(this, "lElapsed", Qt::AlignRight);
   lLength = TimeLabel(this, "lLength", Qt::AlignLeft);
-  tbPosition = new QSlider(Qt::Horizontal, this);
+  tbPosition = new PositionBar(this);
   tbPosition->setObjectName(QStringLiteral("tbPosition"));
   tbPosition->setRange(0, PositionSlider::kSteps);
   tbPosition->setToolTip(QStringLiteral("Pozíció: húzza, vagy kattintson oda, ahová ugrana"));
