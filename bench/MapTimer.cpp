@@ -1,8 +1,10 @@
 // Starts a program on the current X display and reports, as "map_ms rss_kb cpu_s", the time
 // from the start to the mapping of its first window, its resident memory 3 s after the start,
 // and the processor time (user and system) it used from the start until it ended, its
-// waited-for children included. The program is ended with SIGTERM 3 s after the start.
-// Usage: map_timer PROGRAM [ARGS...]
+// waited-for children included. The program is ended with SIGTERM 3 s after the start, or
+// with --kill with SIGKILL: the processor time is then that of the first 3 s alone, without
+// what an orderly end costs.
+// Usage: map_timer [--kill] PROGRAM [ARGS...]
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <spawn.h>
@@ -19,6 +21,11 @@
 extern char** environ;
 
 int main(int argc, char* argv[]) {
+  const bool kill_at_end = argc > 1 && std::string(argv[1]) == "--kill";
+  if (kill_at_end) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) return 2;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
@@ -46,7 +53,7 @@ int main(int argc, char* argv[]) {
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("VmRSS:", 0) == 0) rss_kb = std::stol(line.substr(6));
   }
-  kill(pid, SIGTERM);
+  kill(pid, kill_at_end ? SIGKILL : SIGTERM);
   int wait_status = 0;
   struct rusage usage {};
   wait4(pid, &wait_status, 0, &usage);

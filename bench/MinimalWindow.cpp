@@ -1,8 +1,8 @@
 // The reference for the start-up benchmark: the smallest Qt Widgets program with a window.
 // With "--text" the window also shows one line of text, which brings in the fonts. With
 // "--widgets" it shows the kinds and numbers of controls the main window has (a tab bar,
-// editable combo boxes, buttons, check boxes, labels, a slider, a two-column list), placed
-// but without any logic, settings or files behind them.
+// eight editable combo boxes, twelve buttons, six check boxes, eight labels, a slider, a
+// two-column list), placed but without any logic, settings or files behind them.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,17 +31,24 @@ void AddControls(QWidget& window) {
   for (const char* text : {"Média fájl", "DVD meghajtó", "DVD mappa"}) {
     tabs->addTab(QString::fromUtf8(text));
   }
+  // Eight editable combo boxes: four for names typed or chosen, four with a list of choices
+  // (16, 9, 9 and 3 of them).
   for (int i = 0; i < 4; ++i) Put<QComboBox>(&window, 8, 32 + 24 * i, 377, 21)->setEditable(true);
-  Put<QComboBox>(&window, 8, 128, 145, 21);
+  for (const int entries : {16, 9, 9, 3}) {
+    auto* list = Put<QComboBox>(&window, 392, 32 + 24 * (entries % 4), 73, 21);
+    list->setEditable(true);
+    for (int i = 1; i <= entries; ++i) list->addItem(QString::number(i));
+    list->setCurrentIndex(-1);
+  }
   for (int i = 0; i < 12; ++i) {
     Put<QPushButton>(&window, 8 + 38 * i, 256, 33, 25)->setText(QStringLiteral("Start"));
   }
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 6; ++i) {
     Put<QCheckBox>(&window, 8 + 140 * (i % 2), 160 + 18 * (i / 2), 130, 17)
         ->setText(QString::fromUtf8("Teljes képernyő"));
   }
-  for (int i = 0; i < 3; ++i) {
-    Put<QLabel>(&window, 300, 150 + 20 * i, 120, 17)->setText(QString::fromUtf8("Hangerő"));
+  for (int i = 0; i < 8; ++i) {
+    Put<QLabel>(&window, 300, 130 + 14 * i, 120, 17)->setText(QString::fromUtf8("Hangerő"));
   }
   auto* slider = Put<QSlider>(&window, 288, 216, 177, 25);
   slider->setOrientation(Qt::Horizontal);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Processor time of a start, from the start to 3 s after it (then SIGTERM), children such as
-# the player's questions included: Orvane asking a player it has not met before (a fresh
+# Processor time of a start, from the start to 3 s after it (then SIGKILL: an orderly end,
+# which saves the settings, is no part of a start, and the reference windows have nothing to
+# save), children such as the player's questions included: Orvane asking a player it has not met before (a fresh
 # per-user folder each round), Orvane with the player's answers kept from an earlier run, and
 # the reference windows of bench/startup.sh (empty, and with the main window's kinds of
 # controls and no logic), alternating, under one virtual X server. The player is the one on
@@ -9,9 +10,10 @@ set -euo pipefail
 build=$1
 rounds=${2:-9}
 source "$(dirname "$0")/program_home.sh"
-# The seconds of processor time of a command ended after 3 s (the third figure of map_timer).
-cpu() { "$build/bench/map_timer" "$@" | awk '{ print $3 }'; }
-USERPROFILE="$work/known" cpu "$work/orv" >/dev/null  # the answers are kept from now on
+# The seconds of processor time of a command killed after 3 s (the third figure of map_timer).
+cpu() { "$build/bench/map_timer" --kill "$@" | awk '{ print $3 }'; }
+# The answers are kept from now on; this start ends the orderly way.
+USERPROFILE="$work/known" "$build/bench/map_timer" "$work/orv" >/dev/null
 for i in $(seq "$rounds"); do
   echo "new $(USERPROFILE="$work/new$i" cpu "$work/orv")"
   echo "known $(USERPROFILE="$work/known" cpu "$work/orv")"
