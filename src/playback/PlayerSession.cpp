@@ -113,11 +113,14 @@ void PlayerSession::FinishStart(PreparedStart prepared) {
   int error = ENOENT;
   PlayerProcess::StartResult started;
   // Set before the reader runs, which reads them; a player this one replaces asks no more.
-  StopAsking();
   playback_begun_ = false;
   has_sound_ = true;
-  asked_rounds_ = 0;
-  started_at_ = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(input_mutex_);
+    asking_ = false;
+    asked_rounds_ = 0;
+    started_at_ = std::chrono::steady_clock::now();
+  }
   if (!player.empty()) {
     started = PlayerProcess::Start({player, prepared.arguments.arguments, setup_.program_folder,
                                     PriorityAt(prepared.priority)},
@@ -144,23 +147,24 @@ void PlayerSession::FinishStart(PreparedStart prepared) {
     std::lock_guard lock(input_mutex_);
     input_ = PlayerInput(
         [player = player_.get()](std::string_view bytes) { return player->Write(bytes); });
+    // The questions are written by the reader at its pace, right after it took the answers
+    // to the last round: no thread wakes for the asking alone, and a trip through the
+    // window's thread for each round would cost more than the asking itself.
+    asking_ = true;
   }
   {
     std::lock_guard lock(state_mutex_);
     state_.Begin(prepared.media);
   }
   sink_.OnPlayerStarted(prepared.arguments.text);
-  // The questions are written by the reader at its pace, right after it took the answers to
-  // the last round: no thread wakes for the asking alone, and a trip through the window's
-  // thread for each round would cost more than the asking itself.
-  asking_ = true;
 }
 
-void PlayerSession::StopAsking() { asking_ = false; }
-
-void PlayerSession::OnReaderPace() {
-  if (asking_) AskState();
+void PlayerSession::StopAsking() {
+  std::lock_guard lock(input_mutex_);
+  asking_ = false;
 }
+
+void PlayerSession::OnReaderPace() { AskState(); }
 
 bool PlayerSession::Send(std::string_view command) {
   std::lock_guard lock(input_mutex_);
@@ -178,6 +182,7 @@ void PlayerSession::AskState() {
   // The pause question is counted and written under one lock, as a pause toggle is: the
   // player must get them in the order they were counted in.
   std::lock_guard lock(input_mutex_);
+  if (!asking_) return;
   input_.Flush();
   // A player that has not read the last round yet is not asked again: its input would fill
   // with questions.

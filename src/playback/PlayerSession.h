@@ -110,16 +110,17 @@ class PlayerSession : public PlayerDriver, public PlayerCommands, private Player
   // To player_: the window's thread writes commands, the reader thread questions.
   std::mutex input_mutex_;
   PlayerInput input_;
+  // Under input_mutex_: the player is asked its state at the reader's pace while it runs.
+  bool asking_ = false;
   // What the player reported, from its reader thread, and the pause commands sent.
   std::mutex state_mutex_;
   PlaybackStateTracker state_;
-  // The player is asked its state at the reader's pace while it runs.
-  std::atomic<bool> asking_ = false;
   // What the player's lines told: questions wait until playback has begun (it has then said
   // whether the medium has sound), and a medium without sound is not asked for its volume,
   // which the player would answer with an error message in the output.
   std::atomic<bool> playback_begun_ = false;
   std::atomic<bool> has_sound_ = true;
+  // Under input_mutex_.
   std::chrono::steady_clock::time_point started_at_;
   int asked_rounds_ = 0;
   // Makes the command line of a start, with the questions it needs the player to answer, so
