@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "CountingSink.h"
 #include "PrivateHome.h"
 #include "SessionHarness.h"
 #include "SubprocessOutput.h"
@@ -61,26 +62,6 @@ class TimedHarness : public orv::testing::SessionHarness {
     times_.push_back(Clock::now());
   }
   std::vector<Clock::time_point> times_;
-};
-
-// Counts what the reader hands over and waits for the end.
-class CountingSink : public orv::PlayerOutputSink {
- public:
-  void OnPlayerLines(std::vector<std::string>) override {}
-  void OnPlayerExited(int) override {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-    ended_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock lock(mutex_);
-    ended_.wait(lock, [this] { return done_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool done_ = false;
 };
 
 // The player playing the clip without control, read by the player process as ever: the

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CountingSink.h"
 #include "platform/Subprocess.h"
 #include "playback/ExecUnit.h"
 
@@ -21,26 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr long kLines = 1000000;
 constexpr int kRounds = 7;
-
-class CountingSink : public orv::PlayerOutputSink {
- public:
-  void OnPlayerLines(std::vector<std::string> lines) override { count_ += lines.size(); }
-  void OnPlayerExited(int) override {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-    cv_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return done_; });
-  }
-  size_t count_ = 0;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool done_ = false;
-};
 
 orv::SubprocessSpec LinesCommand(const char* fake) {
   return {fake, {"lines:" + std::to_string(kLines)}, "/"};
