@@ -247,21 +247,24 @@ class PaintCounter : public QObject {
 
 // Over a film's length the reports change the slider's value at each, while its handle
 // moves by a pixel only now and then: only such a move repaints it. Its value is always the
-// one reported.
-TEST_F(ControlStripTest, ThePositionSliderRepaintsOnlyWhenItsHandleMoves) {
+// one reported. A report that leaves the play button's icon as it is does not repaint it.
+TEST_F(ControlStripTest, AReportRepaintsOnlyWhatItChanges) {
   TORVMainForm& w = CreateWithStrip();
   ShowActive(w);
   w.OnPlaybackState(Playing(3600.0, 7200.0));
   QSlider* slider = Strip().tbPosition;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   PaintCounter counter(slider);
+  PaintCounter play_button(Strip().btnPlayPause);
   QCoreApplication::processEvents();
   counter.paints = 0;
+  play_button.paints = 0;
   for (const double second : {3600.2, 3600.4, 3600.6, 3600.8, 3601.0}) {
     w.OnPlaybackState(Playing(second, 7200.0));
     QCoreApplication::processEvents();
   }
   EXPECT_EQ(counter.paints, 0);
+  EXPECT_EQ(play_button.paints, 0);  // its icon stays the one it has
   EXPECT_EQ(slider->value(), PositionSlider::kSteps / 2 + 1);
   w.OnPlaybackState(Playing(4000.0, 7200.0));
   QCoreApplication::processEvents();

@@ -294,16 +294,12 @@ void TControlStrip::ShowState(const PlaybackState& state) {
   // A new medium, or none: a held handle and a seek on its way belong to the last one.
   if (state.status == PlaybackStatus::kStopped) position_ = PositionSlider();
   position_.Report(state.position, state.length);
-  // The button shows what a press does.
-  const bool playing = state.status == PlaybackStatus::kPlaying;
-  if (!shown_playing_ || *shown_playing_ != playing) {
-    btnPlayPause->setIcon(playing ? pause_icon_ : play_icon_);
-    shown_playing_ = playing;
-  }
-  if (!shown_muted_ || *shown_muted_ != state.muted) {
-    btnMute->setIcon(state.muted ? muted_icon_ : sound_icon_);
-    shown_muted_ = state.muted;
-  }
+  // The buttons show what a press does; an icon set again would repaint them at each report.
+  const auto show_icon = [](QPushButton* button, const QIcon& icon) {
+    if (button->icon().cacheKey() != icon.cacheKey()) button->setIcon(icon);
+  };
+  show_icon(btnPlayPause, state.status == PlaybackStatus::kPlaying ? pause_icon_ : play_icon_);
+  show_icon(btnMute, state.muted ? muted_icon_ : sound_icon_);
   btnPrevious->setEnabled(playlist_.CanGoPrevious());
   btnNext->setEnabled(playlist_.CanGoNext());
   if (!tbStripVolume->isSliderDown()) {

@@ -7,8 +7,6 @@
 #include <QIcon>
 #include <QWidget>
 
-#include <optional>
-
 #include "playback/PlaybackPosition.h"
 #include "playback/PlayerControl.h"
 
@@ -62,9 +60,6 @@ class TControlStrip : public QWidget {
   const QIcon pause_icon_;
   const QIcon sound_icon_;
   const QIcon muted_icon_;
-  // What the play and mute buttons show now.
-  std::optional<bool> shown_playing_;
-  std::optional<bool> shown_muted_;
 };
 
 }  // namespace orv
