@@ -17,6 +17,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/HandoffServer.h"
@@ -152,7 +153,9 @@ extern "C" ORV_EXPORT int OrvRunApplication(int argc, char* argv[]) {
   const orv::DataFolders folders{orv::ProgramFolder(), orv::UserProfileFolder()};
   std::shared_ptr<DefaultPlaylistAhead> default_playlist;
   if (orv::DefaultPlaylist::Exists(folders)) default_playlist = ReadDefaultPlaylistAhead(folders);
+  std::optional<orv::WindowSystemChoices> window_system_choices(std::in_place);
   QApplication app(argc, argv);
+  window_system_choices.reset();
   // Numbers are read and written with "." for the whole run, whatever the user's locale says
   // (Qt has just taken the user's locale for everything).
   std::setlocale(LC_NUMERIC, "C");

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -233,21 +234,31 @@ TEST_F(ControlStripTest, ShowsTheElapsedTimeAndTheLength) {
 }
 
 // Counts the paints of a widget.
+// Counts the paints of a widget and the lay-outs of its children, and keeps the places the
+// paints covered.
 class PaintCounter : public QObject {
  public:
   explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
   int paints = 0;
+  int layouts = 0;
+  QRegion painted;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      painted += static_cast<QPaintEvent*>(event)->region();
+    }
+    if (event->type() == QEvent::LayoutRequest) ++layouts;
     return false;
   }
 };
 
 // Over a film's length the reports change the slider's value at each, while its handle
-// moves by a pixel only now and then: only such a move repaints it. Its value is always the
-// one reported. A report that leaves the play button's icon as it is does not repaint it.
+// moves by a pixel only now and then: only such a move repaints it, and then only the
+// stretch the handle moved over. Its value is always the one reported. A report that leaves
+// the play button's icon as it is does not repaint it, and a new time text repaints its label
+// without laying out the strip again.
 TEST_F(ControlStripTest, AReportRepaintsOnlyWhatItChanges) {
   TORVMainForm& w = CreateWithStrip();
   ShowActive(w);
@@ -256,6 +267,7 @@ TEST_F(ControlStripTest, AReportRepaintsOnlyWhatItChanges) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   PaintCounter counter(slider);
   PaintCounter play_button(Strip().btnPlayPause);
+  PaintCounter strip(&Strip());
   QCoreApplication::processEvents();
   counter.paints = 0;
   play_button.paints = 0;
@@ -265,11 +277,24 @@ TEST_F(ControlStripTest, AReportRepaintsOnlyWhatItChanges) {
   }
   EXPECT_EQ(counter.paints, 0);
   EXPECT_EQ(play_button.paints, 0);  // its icon stays the one it has
+  EXPECT_EQ(strip.layouts, 0);       // "1:00:01" took the place of "1:00:00"
+  EXPECT_EQ(Strip().lElapsed->text(), QStringLiteral("1:00:01"));
   EXPECT_EQ(slider->value(), PositionSlider::kSteps / 2 + 1);
-  w.OnPlaybackState(Playing(4000.0, 7200.0));
+  // A few pixels on: the stretch between the two places of the handle, not the whole slider.
+  counter.painted = QRegion();
+  w.OnPlaybackState(Playing(3700.0, 7200.0));
   QCoreApplication::processEvents();
   EXPECT_GT(counter.paints, 0);
-  EXPECT_EQ(slider->value(), std::lround(PositionSlider::kSteps * 4000 / 7200.0));
+  const QRect painted = counter.painted.boundingRect();
+  EXPECT_LT(painted.width(), slider->width() / 4) << painted.width() << " of " << slider->width();
+  EXPECT_TRUE(painted.contains(slider->width() / 2, slider->height() / 2));
+  // A jump repaints both places and all between them.
+  counter.painted = QRegion();
+  w.OnPlaybackState(Playing(7000.0, 7200.0));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(counter.painted.boundingRect().contains(
+      QRect(slider->width() * 6 / 10, slider->height() / 2, slider->width() * 3 / 10, 1)));
+  EXPECT_EQ(slider->value(), std::lround(PositionSlider::kSteps * 7000 / 7200.0));
 }
 
 class PositionSliderWindowTest : public ControlStripTest {

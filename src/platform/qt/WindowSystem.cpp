@@ -11,6 +11,24 @@
 #endif
 
 namespace orv {
+namespace {
+
+constexpr char kNoSharedMemory[] = "QT_XCB_NO_MITSHM";
+
+}  // namespace
+
+WindowSystemChoices::WindowSystemChoices() {
+#if QT_CONFIG(xcb)
+  if (!qEnvironmentVariableIsSet(kNoSharedMemory)) {
+    qputenv(kNoSharedMemory, "1");
+    set_shared_memory_off_ = true;
+  }
+#endif
+}
+
+WindowSystemChoices::~WindowSystemChoices() {
+  if (set_shared_memory_off_) qunsetenv(kNoSharedMemory);
+}
 
 void SendWindowRequests() {
 #if QT_CONFIG(xcb)

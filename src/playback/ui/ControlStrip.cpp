@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTextEdit>
 
@@ -73,37 +76,78 @@ class ClickToPositionStyle : public QProxyStyle {
   }
 };
 
-// The position slider repaints only when its handle moves by a pixel: the reports come five
-// times a second, and over a film's length its value changes at each while the handle
-// stands still for half a minute.
+// The position slider, drawn by itself: a thin groove filled up to a round handle, in the
+// palette's colours. It repaints only when its handle moves by a pixel, and then only the
+// stretch from where the handle stood to where it stands, over its own background: the
+// reports come five times a second, and over a film's length its value changes at each while
+// the handle stands still for half a minute. The style still places the groove and the
+// handle, so clicks and drags land where they do on any slider.
 class PositionBar : public QSlider {
  public:
-  explicit PositionBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+  explicit PositionBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    // Its background is its own: the strip beneath is not painted again at each move.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
 
  protected:
   void sliderChange(SliderChange change) override {
-    if (change == SliderValueChange) {
-      const int pixel = HandlePixel();
-      if (pixel == shown_pixel_ && !isSliderDown()) return;
-      shown_pixel_ = pixel;
+    const QRect handle = HandleRect();
+    if (change == SliderValueChange && shown_handle_.isValid()) {
+      if (handle != shown_handle_) update(shown_handle_.united(handle));
+    } else {
+      QSlider::sliderChange(change);
     }
-    QSlider::sliderChange(change);
+    shown_handle_ = handle;
   }
   // A resized slider is painted whole.
   void resizeEvent(QResizeEvent* event) override {
-    shown_pixel_ = HandlePixel();
+    shown_handle_ = HandleRect();
     QSlider::resizeEvent(event);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove_area =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QPalette& colours = palette();
+    QPainter painter(this);
+    painter.fillRect(event->rect(), colours.window());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF groove(groove_area.left(), groove_area.center().y() - kGroove / 2.0 + 0.5,
+                        groove_area.width(), kGroove);
+    painter.setBrush(colours.mid());
+    painter.drawRoundedRect(groove, kGroove / 2.0, kGroove / 2.0);
+    if (isEnabled()) {
+      QRectF elapsed = groove;
+      elapsed.setRight(handle.center().x() + 0.5);
+      painter.setBrush(colours.highlight());
+      painter.drawRoundedRect(elapsed, kGroove / 2.0, kGroove / 2.0);
+      const int diameter = std::min(handle.width(), handle.height()) - 1;
+      const QRectF knob(handle.center().x() + 0.5 - diameter / 2.0,
+                        handle.center().y() + 0.5 - diameter / 2.0, diameter, diameter);
+      painter.setPen(QPen(colours.color(QPalette::Dark), 1.0));
+      painter.setBrush(colours.button());
+      painter.drawEllipse(knob.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
   }
 
  private:
-  // The widget's width is a little more than the handle's path: a move of a pixel on the
-  // path never goes unseen.
-  int HandlePixel() const {
-    return QStyle::sliderPositionFromValue(minimum(), maximum(), value(), std::max(width(), 1));
+  static constexpr int kGroove = 4;
+
+  QRect HandleRect() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
   }
 
-  int shown_pixel_ = -1;
+  QRect shown_handle_;
 };
+
+// The height of the strip's two rows: the position with its times, and the buttons.
+constexpr int kRowHeight = 25;
 
 QPushButton* StripButton(QWidget* parent, const char* name, const QString& text = {}) {
   auto* button = new QPushButton(text, parent);
@@ -113,9 +157,9 @@ QPushButton* StripButton(QWidget* parent, const char* name, const QString& text 
   button->setFocusPolicy(Qt::TabFocus);
   button->setAutoDefault(false);
   if (text.isEmpty()) {
-    button->setFixedSize(33, 25);
+    button->setFixedSize(33, kRowHeight);
   } else {
-    button->setFixedHeight(25);
+    button->setFixedHeight(kRowHeight);
     button->setMinimumWidth(45);
   }
   return button;
@@ -125,7 +169,10 @@ QLabel* TimeLabel(QWidget* parent, const char* name, Qt::Alignment alignment) {
   auto* label = new QLabel(parent);
   label->setObjectName(QLatin1String(name));
   label->setAlignment(alignment | Qt::AlignVCenter);
-  label->setFixedWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("000:00:00")));
+  // Of a fixed size in both directions: a new text, once a second, then repaints the label
+  // alone instead of laying the strip out again.
+  label->setFixedSize(label->fontMetrics().horizontalAdvance(QStringLiteral("000:00:00")),
+                      kRowHeight);
   return label;
 }
 
