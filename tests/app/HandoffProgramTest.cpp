@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -355,8 +357,15 @@ TEST_F(HandoffProgramTest, TwoHundredStartsAtOnceAllHandOverToABusyCopy) {
   }
   for (int i = 0; i < 200; ++i)
     starts.push_back(Start({temp_.File("lists/" + std::to_string(i) + ".m3u")}));
+  // One time limit for them all: starts that run windows of their own instead fail the test
+  // once, not after a wait for each.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   int handed_off = 0;
-  for (auto& start : starts) handed_off += start->Wait(120000) == 0 ? 1 : 0;
+  for (auto& start : starts) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    handed_off += start->Wait(static_cast<int>(std::max<std::int64_t>(left.count(), 0))) == 0;
+  }
   EXPECT_EQ(handed_off, 200);
   ASSERT_TRUE(testing::WaitUntilSettled(running));
 

@@ -13,10 +13,11 @@ namespace orv {
 //
 // On X11 Qt hands a window's pixels to the server through memory they share, and before it
 // paints again where the server may still be reading, it waits for the server's answer to a
-// request of its own. The control strip changes a few small places five times a second while
-// something plays; each such wait woke two of our threads and cost more than the painting
-// itself. The program's windows are small, so their pixels go in the requests instead, which
-// need no answer. A user who has set the choice for Qt keeps it.
+// request of its own. The control strip changes the same small places five times a second
+// while something plays, so each of its repaints waited, and each wait woke Qt's X11 reader
+// as well: three wake-ups a report instead of one. The program's windows are small, so their
+// pixels go in the requests instead, which need no answer. A user who has set the choice for
+// Qt keeps it.
 class WindowSystemChoices {
  public:
   WindowSystemChoices();
