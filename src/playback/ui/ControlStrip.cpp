@@ -105,12 +105,8 @@ class PositionBar : public QSlider {
     QSlider::resizeEvent(event);
   }
   void paintEvent(QPaintEvent* event) override {
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect groove_area =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect groove_area = Place(QStyle::SC_SliderGroove);
+    const QRect handle = Place(QStyle::SC_SliderHandle);
     const QPalette& colours = palette();
     QPainter painter(this);
     painter.fillRect(event->rect(), colours.window());
@@ -137,11 +133,13 @@ class PositionBar : public QSlider {
  private:
   static constexpr int kGroove = 4;
 
-  QRect HandleRect() const {
+  // Where the style puts the groove or the handle now.
+  QRect Place(QStyle::SubControl part) const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    return style()->subControlRect(QStyle::CC_Slider, &option, part, this);
   }
+  QRect HandleRect() const { return Place(QStyle::SC_SliderHandle); }
 
   QRect shown_handle_;
 };
