@@ -80,9 +80,11 @@ int Print(std::string_view text) {
   return 1;
 }
 
-// How long a second start waits for each answer of a running copy before it starts on its
-// own: a copy that hangs must not hang every later start.
+// How long a second start waits for the answers of a running copy before it starts on its
+// own: a copy that hangs must not hang every later start. One seen at work is busy, or the
+// machine is, and is waited for longer.
 constexpr std::chrono::milliseconds kHandoffLimit{3000};
+constexpr std::chrono::milliseconds kHandoffLongest{30000};
 
 // Gives the command line to a running copy of this user; true when it took it. Runs before
 // anything else, so it reads no settings and makes no window.
@@ -102,7 +104,7 @@ bool HandedOff(int argc, char* argv[]) {
   if (!text) return false;
   return orv::HandOffCommandLine(*folder, *text,
                                  {orv::WM_INSTANCE_QUERY, orv::WM_INSTANCE_COMMANDLINE},
-                                 kHandoffLimit) == orv::HandoffResult::kHandedOff;
+                                 kHandoffLimit, kHandoffLongest) == orv::HandoffResult::kHandedOff;
 }
 
 // The application's entry in its library, which lives beside the program and nowhere else:

@@ -46,12 +46,15 @@ struct HandoffMessages {
 };
 
 // Asks the copy listening for `folder` (a private folder of this user, with a trailing
-// delimiter) whether it takes hand-offs and, if so, gives it `command_line`. Waits for each
-// answer until `limit` has passed since the call, also for a listener whose queue is full; a
-// copy that does not answer in time counts as refusing, unless it has taken the block by
-// then. Only a channel of this user whose listener runs as this user is used.
+// delimiter) whether it takes hand-offs and, if so, gives it `command_line`. Waits for the
+// answers, also for a listener whose queue is full, while the copy is seen at work (busy,
+// or on a busy machine), up to `longest` since the call; a copy not seen at work for `limit`
+// is given up. A copy given up counts as refusing, unless it has taken the block by then.
+// Where the system shows nothing of the copy's work (Windows), `limit` is the whole wait.
+// Only a channel of this user whose listener runs as this user is used.
 HandoffResult HandOffCommandLine(const std::string& folder, const std::string& command_line,
-                                 HandoffMessages messages, std::chrono::milliseconds limit);
+                                 HandoffMessages messages, std::chrono::milliseconds limit,
+                                 std::chrono::milliseconds longest = {});
 
 // One sender, as the listener took it. Nothing here ever waits on the sender.
 class HandoffConnection {

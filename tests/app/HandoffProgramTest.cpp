@@ -105,12 +105,11 @@ class HandoffProgramTest : public ::testing::Test {
   // Whether a copy takes calls on the socket now: any answer to the query counts.
   bool Answers() const { return testing::AnswersHandoffQuery(socket_); }
 
-  // The first copy, once it answers hand-offs.
+  // The first copy, once it answers hand-offs; nullptr when it never does. Generous: a
+  // copy that starts slowly on a busy machine is still a copy.
   std::unique_ptr<Subprocess> StartRunning(const Strings& arguments = {}) {
     auto process = Start(arguments);
-    for (int i = 0; i < 1500 && process && !Answers(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (process && !WaitFor([&] { return Answers(); }, 60000)) return nullptr;
     return process;
   }
 
@@ -253,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, RelativeNameTest, ::testing::Bool(),
 TEST_F(HandoffProgramTest, WithOneInstanceOffTheSecondStartRunsItsOwnWindow) {
   temp_.Write("my program/orv.ini", "[Main]\r\nOneInstanceOnly=0\r\n");
   auto running = StartRunning();
+  ASSERT_TRUE(running);
   auto second = Start({"/m/a.avi"});
   ASSERT_TRUE(CatchesSignal(second->id(), SIGTERM));
   EXPECT_FALSE(second->Wait(500).has_value());
@@ -263,6 +263,7 @@ TEST_F(HandoffProgramTest, APlayingCopyStopsAndPlaysTheHandedFileOnceThePlayerHa
   const std::string first = temp_.Write("first.avi", "x");
   const std::string second = temp_.Write("second.avi", "x");
   auto running = StartRunning({first, "-start"});
+  ASSERT_TRUE(running);
   ASSERT_TRUE(WaitFor([&] { return Plays(log_, first) == 1; }));
   EXPECT_EQ(HandOff({second}), 0);
   ASSERT_TRUE(WaitFor([&] { return Plays(log_, second) == 1; })) << PlayerLog();
@@ -275,6 +276,7 @@ TEST_F(HandoffProgramTest, WithAutoStartAShownPlaylistWithRowsIsWhatPlays) {
   temp_.Write("my program/playlist.mpl", "[Media files]\r\n0=" + row + "\r\n");
   const std::string handed = temp_.Write("handed.avi", "x");
   auto running = StartRunning();
+  ASSERT_TRUE(running);
   EXPECT_EQ(HandOff({handed}), 0);
   ASSERT_TRUE(WaitFor([&] { return Plays(log_, row) == 1; })) << PlayerLog();
   EXPECT_EQ(Plays(log_, handed), 0);
@@ -283,6 +285,7 @@ TEST_F(HandoffProgramTest, WithAutoStartAShownPlaylistWithRowsIsWhatPlays) {
 
 TEST_F(HandoffProgramTest, SecondStartsAtTheSameMomentAllDeliver) {
   auto running = StartRunning();
+  ASSERT_TRUE(running);
   std::vector<std::unique_ptr<Subprocess>> starts;
   Strings files;
   for (int i = 0; i < 6; ++i) {
@@ -382,6 +385,7 @@ TEST_F(HandoffProgramTest, TwoHundredStartsAtOnceAllHandOverToABusyCopy) {
 
 TEST_F(HandoffProgramTest, ASocketLeftByAKilledCopyIsReplacedByTheNextStart) {
   auto killed = StartRunning();
+  ASSERT_TRUE(killed);
   ::kill(static_cast<pid_t>(killed->id()), SIGKILL);
   killed->Wait(5000);
   ASSERT_TRUE(fs::exists(socket_));
@@ -398,6 +402,7 @@ TEST_F(HandoffProgramTest, ASocketLeftByAKilledCopyIsReplacedByTheNextStart) {
 
 TEST_F(HandoffProgramTest, AStoppedCopyDoesNotHoldTheNextStartBeyondTheLimit) {
   auto stopped = StartRunning();
+  ASSERT_TRUE(stopped);
   ::kill(static_cast<pid_t>(stopped->id()), SIGSTOP);
   const auto started = Clock::now();
   auto next = Start({"/m/a.avi"});

@@ -4,6 +4,7 @@
 #include <windows.h>
 #else
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -308,6 +309,91 @@ TEST_F(HandoffChannelTest, AFullQueueIsCalledAgainUntilTheCopyTakesTheCall) {
   EXPECT_EQ(block, "orv a");
   ::close(listening);
 }
+
+// A copy in a process of its own, as a running copy is: how it spends the time before each
+// of its answers.
+enum class Pace {
+  kWorks,          // keeps a processor busy for twice the limit, then answers and takes the block
+  kSleeps,         // waits without running, and never answers
+  kWorksForever,   // keeps a processor busy and never answers
+};
+
+struct PaceCase {
+  const char* name;
+  Pace pace;
+  HandoffResult result;
+  std::chrono::milliseconds longest;  // the sender's longest wait; its limit is 300 ms
+  // The sender's wait, at least and less than.
+  std::chrono::milliseconds at_least;
+  std::chrono::milliseconds less_than;
+};
+
+class HandoffPaceTest : public HandoffChannelTest, public ::testing::WithParamInterface<PaceCase> {};
+
+void Busy(std::chrono::milliseconds how_long) {
+  for (const auto end = Clock::now() + how_long; Clock::now() < end;) {
+  }
+}
+
+// Its answers are waited for while it is seen at work, whatever the machine's speed; one
+// that does nothing for the limit is given up, and so is one still at work after the
+// longest wait.
+TEST_P(HandoffPaceTest, TheSenderWaitsWhileTheCopyIsAtWork) {
+  const PaceCase& row = GetParam();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t copy = ::fork();
+  ASSERT_GE(copy, 0);
+  if (copy == 0) {
+    // The copy listens itself: the sender watches the process that listens.
+    auto listener = HandoffListener::Open(folder_);
+    const char byte = listener ? 1 : 0;
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], &byte, 1);
+    pollfd call{listener->handle(), POLLIN, 0};
+    ::poll(&call, 1, 10000);
+    const std::unique_ptr<HandoffConnection> peer = listener->Accept();
+    while (peer && NextMessage(*peer)) {
+      if (row.pace == Pace::kSleeps) ::sleep(10);
+      if (row.pace == Pace::kWorksForever) Busy(std::chrono::seconds(10));
+      Busy(std::chrono::milliseconds(600));
+      int error = 0;
+      TakeHandoffBlock(folder_, peer->sender(), &error);
+      peer->Answer(1);
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char listening = 0;
+  ASSERT_EQ(::read(ready[0], &listening, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(listening, 1);
+
+  const auto started = Clock::now();
+  EXPECT_EQ(HandOffCommandLine(folder_, "orv a", kMessages, std::chrono::milliseconds(300),
+                               row.longest),
+            row.result);
+  const auto waited = Clock::now() - started;
+  EXPECT_GE(waited, row.at_least);
+  EXPECT_LT(waited, row.less_than);
+  // Either the copy took the block, or the sender withdrew it.
+  EXPECT_FALSE(fs::exists(block_));
+  ::kill(copy, SIGKILL);
+  ::waitpid(copy, nullptr, 0);
+}
+
+using std::chrono::milliseconds;
+// A copy that slept through its ten seconds would answer after them.
+const PaceCase kPaceCases[] = {
+    {"Works", Pace::kWorks, HandoffResult::kHandedOff, milliseconds(60000), milliseconds(1200),
+     milliseconds(60000)},
+    {"Sleeps", Pace::kSleeps, HandoffResult::kStartNormally, milliseconds(60000),
+     milliseconds(250), milliseconds(9000)},
+    {"WorksForever", Pace::kWorksForever, HandoffResult::kStartNormally, milliseconds(2000),
+     milliseconds(1900), milliseconds(9000)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Copies, HandoffPaceTest, ::testing::ValuesIn(kPaceCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HandoffChannelTest, ASocketOfAnotherUserIsNotCalled) {
   if (::getuid() != 0) GTEST_SKIP() << "needs root to give files away";

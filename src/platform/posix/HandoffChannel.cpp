@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -24,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 constexpr off_t kLargestBlock = 64 << 20;
 // How long a sender waits before it calls a copy with a full queue again.
 constexpr std::chrono::milliseconds kConnectRetry{10};
+// How often a waiting sender looks whether the copy still works.
+constexpr std::chrono::milliseconds kLookAgain{100};
 
 class Fd {
  public:
@@ -57,22 +60,73 @@ bool PeerIsThisUser(int fd, pid_t* pid = nullptr) {
   return credentials.uid == ::getuid();
 }
 
+// How long a sender waits on the running copy. A copy whose window thread keeps running, or
+// waiting for a processor, is busy or on a busy machine, not hung: it is waited for, up to
+// `longest` in all. One whose window thread has not run for `quiet` (stopped, or waiting on
+// something that never comes) is given up. The scheduler's count of the thread's runs tells;
+// where the system does not keep one, `quiet` is the whole wait.
+class Patience {
+ public:
+  Patience(std::chrono::milliseconds quiet, std::chrono::milliseconds longest)
+      : quiet_(quiet), seen_(Clock::now()), end_(seen_ + std::max(quiet, longest)) {}
+
+  // Watches the copy of process `pid`, whose main thread answers. This very process is not
+  // watched: its own work says nothing of the copy's.
+  void Watch(pid_t pid) {
+    if (pid == ::getpid()) return;
+    pid_ = pid;
+    runs_ = Runs().value_or("");
+  }
+
+  // How long to wait before looking again; zero once the copy is given up.
+  std::chrono::milliseconds Next() {
+    const Clock::time_point now = Clock::now();
+    if (pid_ != 0) {
+      if (std::optional<std::string> runs = Runs(); runs && *runs != runs_) {
+        runs_ = std::move(*runs);
+        seen_ = now;
+      }
+    }
+    const Clock::time_point until = std::min(seen_ + quiet_, end_);
+    if (now >= until) return std::chrono::milliseconds(0);
+    return std::min(std::chrono::ceil<std::chrono::milliseconds>(until - now), kLookAgain);
+  }
+
+ private:
+  // The main thread's time on a processor, time waiting for one, and number of runs.
+  std::optional<std::string> Runs() const {
+    const std::string path =
+        "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/schedstat";
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::nullopt;
+    char text[128];
+    const ssize_t got = ::read(fd.get(), text, sizeof text);
+    if (got <= 0) return std::nullopt;
+    return std::string(text, static_cast<size_t>(got));
+  }
+
+  std::chrono::milliseconds quiet_;
+  Clock::time_point seen_;  // when the copy was last seen at work, or the start
+  Clock::time_point end_;
+  pid_t pid_ = 0;
+  std::string runs_;
+};
+
 bool SendMessage(int fd, uint32_t code) {
   unsigned char bytes[4];
   EncodeHandoffMessage(code, bytes);
   return ::send(fd, bytes, sizeof bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof bytes);
 }
 
-// The one-byte answer, or nullopt when none comes before `deadline` or the peer is gone.
-std::optional<unsigned char> AwaitAnswer(int fd, Clock::time_point deadline) {
+// The one-byte answer, or nullopt when the copy is given up or gone.
+std::optional<unsigned char> AwaitAnswer(int fd, Patience& patience) {
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return std::nullopt;
+    const std::chrono::milliseconds wait = patience.Next();
+    if (wait.count() <= 0) return std::nullopt;
     pollfd poll_fd{fd, POLLIN, 0};
-    const int ready = ::poll(&poll_fd, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return std::nullopt;
+    const int ready = ::poll(&poll_fd, 1, static_cast<int>(wait.count()));
+    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+    if (ready < 0) return std::nullopt;
     unsigned char answer = 0;
     const ssize_t got = ::recv(fd, &answer, 1, 0);
     if (got == 1) return answer;
@@ -81,9 +135,10 @@ std::optional<unsigned char> AwaitAnswer(int fd, Clock::time_point deadline) {
   }
 }
 
-// Connects to the copy listening in `folder`; -1 when there is none of this user. A copy
-// whose queue is full is tried again until `deadline`: it is busy, not gone.
-int ConnectToListener(const std::string& folder, Clock::time_point deadline) {
+// Connects to the copy listening in `folder`, and watches it; -1 when there is none of this
+// user. A copy whose queue is full is tried again while `patience` lasts: it is busy, not
+// gone.
+int ConnectToListener(const std::string& folder, Patience& patience) {
   const std::optional<sockaddr_un> address = SocketAddress(folder);
   if (!address) return -1;
   struct stat st {};
@@ -95,11 +150,13 @@ int ConnectToListener(const std::string& folder, Clock::time_point deadline) {
     if (fd.get() < 0) return -1;
     // A socket nobody listens on refuses at once.
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
-      if (!PeerIsThisUser(fd.get())) return -1;
+      pid_t pid = 0;
+      if (!PeerIsThisUser(fd.get(), &pid)) return -1;
+      patience.Watch(pid);
       return fd.release();
     }
     if (errno != EAGAIN && errno != EINTR) return -1;
-    if (Clock::now() + kConnectRetry >= deadline) return -1;
+    if (patience.Next() <= kConnectRetry) return -1;
     std::this_thread::sleep_for(kConnectRetry);
   }
 }
@@ -142,17 +199,18 @@ struct HandoffConnection::Native {
 };
 
 HandoffResult HandOffCommandLine(const std::string& folder, const std::string& command_line,
-                                 HandoffMessages messages, std::chrono::milliseconds limit) {
-  const Clock::time_point deadline = Clock::now() + limit;
-  const Fd fd(ConnectToListener(folder, deadline));
+                                 HandoffMessages messages, std::chrono::milliseconds limit,
+                                 std::chrono::milliseconds longest) {
+  Patience patience(limit, longest);
+  const Fd fd(ConnectToListener(folder, patience));
   if (fd.get() < 0) return HandoffResult::kStartNormally;
   if (!SendMessage(fd.get(), messages.query)) return HandoffResult::kStartNormally;
-  if (AwaitAnswer(fd.get(), deadline).value_or(0) == 0) return HandoffResult::kStartNormally;
+  if (AwaitAnswer(fd.get(), patience).value_or(0) == 0) return HandoffResult::kStartNormally;
 
   const std::string block = folder + HandoffBlockName(static_cast<HandoffProcessId>(::getpid()));
   if (!WriteBlock(block, command_line)) return HandoffResult::kStartNormally;
   std::optional<unsigned char> answer;
-  if (SendMessage(fd.get(), messages.command_line)) answer = AwaitAnswer(fd.get(), deadline);
+  if (SendMessage(fd.get(), messages.command_line)) answer = AwaitAnswer(fd.get(), patience);
   // Withdrawn only now, so the running copy reads the block while the sender waits. Without
   // an answer, the block decides: gone means the running copy took it.
   const bool taken = ::unlink(block.c_str()) != 0 && errno == ENOENT;

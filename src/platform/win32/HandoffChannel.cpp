@@ -374,7 +374,8 @@ std::unique_ptr<HandoffConnection> HandoffListener::Accept() {
 }
 
 HandoffResult HandOffCommandLine(const std::string& folder, const std::string& command_line,
-                                 HandoffMessages messages, std::chrono::milliseconds limit) {
+                                 HandoffMessages messages, std::chrono::milliseconds limit,
+                                 std::chrono::milliseconds /*longest*/) {
   const Clock::time_point deadline = Clock::now() + limit;
   const Handle pipe(ConnectToListener(folder, deadline));
   if (!pipe.valid()) return HandoffResult::kStartNormally;
