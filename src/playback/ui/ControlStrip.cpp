@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -80,8 +81,11 @@ class ClickToPositionStyle : public QProxyStyle {
 // palette's colours. It repaints only when its handle moves by a pixel, and then only the
 // stretch from where the handle stood to where it stands, over its own background: the
 // reports come five times a second, and over a film's length its value changes at each while
-// the handle stands still for half a minute. The style still places the groove and the
-// handle, so clicks and drags land where they do on any slider.
+// the handle stands still for half a minute. A repaint copies pictures drawn once for its
+// size and colours (the groove filled, the groove empty, the handle): drawing the round
+// shapes smoothly again at every move cost more than all the rest of a report. The style
+// still places the groove and the handle, so clicks and drags land where they do on any
+// slider.
 class PositionBar : public QSlider {
  public:
   explicit PositionBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
@@ -105,33 +109,94 @@ class PositionBar : public QSlider {
     QSlider::resizeEvent(event);
   }
   void paintEvent(QPaintEvent* event) override {
-    const QRect groove_area = Place(QStyle::SC_SliderGroove);
-    const QRect handle = Place(QStyle::SC_SliderHandle);
-    const QPalette& colours = palette();
+    const QRect handle = HandleRect();
+    const Pictures& drawn = Drawn();
     QPainter painter(this);
-    painter.fillRect(event->rect(), colours.window());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF groove(groove_area.left(), groove_area.center().y() - kGroove / 2.0 + 0.5,
-                        groove_area.width(), kGroove);
-    painter.setBrush(colours.mid());
-    painter.drawRoundedRect(groove, kGroove / 2.0, kGroove / 2.0);
-    if (isEnabled()) {
-      QRectF elapsed = groove;
-      elapsed.setRight(handle.center().x() + 0.5);
-      painter.setBrush(colours.highlight());
-      painter.drawRoundedRect(elapsed, kGroove / 2.0, kGroove / 2.0);
-      const int diameter = std::min(handle.width(), handle.height()) - 1;
-      const QRectF knob(handle.center().x() + 0.5 - diameter / 2.0,
-                        handle.center().y() + 0.5 - diameter / 2.0, diameter, diameter);
-      painter.setPen(QPen(colours.color(QPalette::Dark), 1.0));
-      painter.setBrush(colours.button());
-      painter.drawEllipse(knob.adjusted(0.5, 0.5, -0.5, -0.5));
+    const QRect area = event->rect();
+    if (!isEnabled()) {
+      painter.drawPixmap(area, drawn.empty, Scaled(area, drawn.empty));
+      return;
+    }
+    // Filled up to the handle's middle, empty from there; the handle hides the seam.
+    const int split = handle.center().x() + 1;
+    const QRect filled = area.intersected(QRect(0, 0, split, height()));
+    const QRect empty = area.intersected(QRect(split, 0, width() - split, height()));
+    if (!filled.isEmpty()) painter.drawPixmap(filled, drawn.filled, Scaled(filled, drawn.filled));
+    if (!empty.isEmpty()) painter.drawPixmap(empty, drawn.empty, Scaled(empty, drawn.empty));
+    if (handle.intersects(area)) {
+      painter.drawPixmap(handle.center() - drawn.knob_centre, drawn.knob);
     }
   }
 
  private:
   static constexpr int kGroove = 4;
+
+  // The pictures a repaint copies, for one size, one set of colours and one pixel ratio.
+  struct Pictures {
+    QSize size;
+    qint64 colours = 0;
+    qreal ratio = 0;
+    QPixmap filled;
+    QPixmap empty;
+    QPixmap knob;
+    QPoint knob_centre;  // in the handle's own coordinates
+  };
+
+  // `rect` of the widget in the pixels of `picture`.
+  static QRectF Scaled(const QRect& rect, const QPixmap& picture) {
+    const qreal ratio = picture.devicePixelRatio();
+    return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio,
+                  rect.height() * ratio);
+  }
+
+  QPixmap Blank(QSize size, const QColor& fill) const {
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(fill);
+    return picture;
+  }
+
+  // A picture of the whole slider with its groove filled to its end, or empty.
+  QPixmap Groove(const QBrush& fill) const {
+    const QPalette& colours = palette();
+    QPixmap picture = Blank(size(), colours.window().color());
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRect place = Place(QStyle::SC_SliderGroove);
+    const QRectF groove(place.left(), place.center().y() - kGroove / 2.0 + 0.5, place.width(),
+                        kGroove);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(groove, kGroove / 2.0, kGroove / 2.0);
+    return picture;
+  }
+
+  const Pictures& Drawn() {
+    const qint64 colours = palette().cacheKey();
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_.size == size() && drawn_.colours == colours && drawn_.ratio == ratio) {
+      return drawn_;
+    }
+    const QPalette& palette_now = palette();
+    drawn_.size = size();
+    drawn_.colours = colours;
+    drawn_.ratio = ratio;
+    drawn_.empty = Groove(palette_now.mid());
+    drawn_.filled = Groove(palette_now.highlight());
+    const QRect handle = HandleRect();
+    drawn_.knob = Blank(handle.size(), Qt::transparent);
+    drawn_.knob_centre = handle.center() - handle.topLeft();
+    QPainter painter(&drawn_.knob);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int diameter = std::min(handle.width(), handle.height()) - 1;
+    const QRectF knob(drawn_.knob_centre.x() + 0.5 - diameter / 2.0,
+                      drawn_.knob_centre.y() + 0.5 - diameter / 2.0, diameter, diameter);
+    painter.setPen(QPen(palette_now.color(QPalette::Dark), 1.0));
+    painter.setBrush(palette_now.button());
+    painter.drawEllipse(knob.adjusted(0.5, 0.5, -0.5, -0.5));
+    return drawn_;
+  }
 
   // Where the style puts the groove or the handle now.
   QRect Place(QStyle::SubControl part) const {
@@ -142,6 +207,7 @@ class PositionBar : public QSlider {
   QRect HandleRect() const { return Place(QStyle::SC_SliderHandle); }
 
   QRect shown_handle_;
+  Pictures drawn_;
 };
 
 // The height of the strip's two rows: the position with its times, and the buttons.
