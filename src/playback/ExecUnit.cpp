@@ -67,7 +67,10 @@ void OutputLineSplitter::ReleaseHeld(std::vector<std::string>& lines) {
 void OutputLineSplitter::Feed(std::string_view bytes, std::vector<std::string>& lines,
                               std::vector<std::string>& answers) {
   while (!bytes.empty()) {
-    const size_t end = std::min(bytes.find_first_of("\r\n"), bytes.size());
+    // A plain scan: find_first_of looks each byte up in its set with a call of its own.
+    const size_t end = static_cast<size_t>(
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; }) -
+        bytes.begin());
     TakeRun(bytes.substr(0, end), lines);
     if (end == bytes.size()) return;
     const char delimiter = bytes[end];
