@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchClip.h"
 #include "CountingSink.h"
 #include "PrivateHome.h"
 #include "SessionHarness.h"
@@ -133,24 +134,9 @@ int main(int argc, char** argv) {
   orv::testing::PrivateHome home;
   orv::testing::TempFolder media;
   const std::string player = orv::FindPlayer("").value_or("");
-  const std::string ffmpeg = orv::testing::ProgramOnPath("ffmpeg").value_or("");
-  if (player.empty() || ffmpeg.empty()) Fail("mplayer and ffmpeg are needed");
+  if (player.empty()) Fail("mplayer is needed");
   const std::string clip = media.File("clip.avi");
-  const std::string seconds = std::to_string(clip_seconds);
-  {
-    int error = 0;
-    auto run = orv::Subprocess::Start(
-        {ffmpeg,
-         {"-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-          "testsrc=size=320x240:rate=25:duration=" + seconds, "-f", "lavfi", "-i",
-          "sine=frequency=440:duration=" + seconds + ":sample_rate=44100", "-c:v", "mpeg4", "-c:a",
-          "pcm_s16le", "-ac", "2", clip},
-         ""},
-        &error);
-    if (!run) Fail("cannot start ffmpeg");
-    orv::testing::ReadOutput(*run, 5min);
-    if (run->Wait(-1) != 0) Fail("ffmpeg made no clip");
-  }
+  if (!orv::bench::MakeClip(clip, clip_seconds)) Fail("ffmpeg made no clip");
   orv::PlayerStartSettings settings;
   settings.options.parameters = "-vo null -ao null";
 

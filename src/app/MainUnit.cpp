@@ -90,14 +90,18 @@ const TextRow kMainTexts[] = {
 }  // namespace
 
 TORVMainForm::TORVMainForm(MainWindowEnvironment environment, QWidget* parent)
-    : QWidget(parent), environment_(std::move(environment)) {
+    : QWidget(parent),
+      environment_(std::move(environment)),
+      // A child: it outlives the session, whose threads hand work to it.
+      player_poster_(new PacedPoster(PlayerSession::kStateInterval, this)) {
   // The player takes a moment to answer; the window does not wait for it.
   session_ = std::make_unique<PlayerSession>(
       PlayerSessionSetup{
           environment_.player, environment_.folders.program_folder, environment_.folders,
           environment_.player_question_time,
           [this](const std::string& v) { PostTo(this, [this, v] { SetPlayerVersion(v); }); },
-          [this](std::function<void()> work) { PostTo(this, std::move(work)); }},
+          [this](std::function<void()> work) { player_poster_->Post(std::move(work)); },
+          [this](std::function<void()> work) { player_poster_->PostAtBeat(std::move(work)); }},
       control_);
   control_.SetPlayer(*session_);
   control_.SetResume(resume_);

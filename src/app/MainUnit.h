@@ -27,6 +27,7 @@
 #include "playlist/PlaylistFiles.h"
 #include "settings/ui/EQUnit.h"
 #include "settings/ui/SettingsUnit.h"
+#include "util/ui/PacedPoster.h"
 
 class QAction;
 class QCheckBox;
@@ -284,6 +285,8 @@ class TORVMainForm : public QWidget,
   void ShowError(const std::string& text) override;
 
   MainWindowEnvironment environment_;
+  // Hands the player session's work to this window's thread (a child of the window).
+  PacedPoster* player_poster_;
   Options options_;
   IniFile settings_;
   std::optional<std::string> player_version_;  // nullopt while the player is being asked

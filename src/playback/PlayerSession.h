@@ -43,6 +43,9 @@ struct PlayerSessionSetup {
   std::function<void(const std::string& version)> on_version;
   // Runs a piece of work on the window's thread, later.
   std::function<void(std::function<void()>)> post;
+  // The same for a report that may wait for the window's own beat rather than wake it, in
+  // order with what `post` runs; none: `post`.
+  std::function<void(std::function<void()>)> post_at_beat;
 };
 
 class PlayerSession : public PlayerDriver, public PlayerCommands, private PlayerOutputSink {
@@ -120,6 +123,8 @@ class PlayerSession : public PlayerDriver, public PlayerCommands, private Player
   // which the player would answer with an error message in the output.
   std::atomic<bool> playback_begun_ = false;
   std::atomic<bool> has_sound_ = true;
+  // Until when the user waits for what a command changed: the reports go at once.
+  std::atomic<std::chrono::steady_clock::rep> hurried_until_ = 0;
   // Under input_mutex_.
   std::chrono::steady_clock::time_point started_at_;
   int asked_rounds_ = 0;

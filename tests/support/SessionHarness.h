@@ -21,7 +21,8 @@ class SessionHarness : public PlayerSessionSink {
   explicit SessionHarness(const std::string& player, const std::string& folder = "")
       : session_(std::make_unique<PlayerSession>(
             PlayerSessionSetup{player, folder, std::nullopt, kPatient, nullptr,
-                               [this](std::function<void()> work) { Post(std::move(work)); }},
+                               [this](std::function<void()> work) { Post(std::move(work)); },
+                               nullptr},
             *this)) {}
   ~SessionHarness() override { session_.reset(); }
 
