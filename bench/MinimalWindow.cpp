@@ -2,19 +2,27 @@
 // With "--text" the window also shows one line of text, which brings in the fonts. With
 // "--widgets" it shows the kinds and numbers of controls the main window has (a tab bar,
 // eight editable combo boxes, twelve buttons, six check boxes, eight labels, a slider, a
-// two-column list), placed but without any logic, settings or files behind them.
+// two-column list), placed but without any logic, settings or files behind them. With
+// "--repaint SECONDS" it shows them too, and below them a bar as wide as the control strip's
+// position slider whose mark moves a pixel five times a second, repainting only the stretch
+// it moved over, as the strip does while a clip plays; it ends after SECONDS. The pixels go
+// to the X server as Orvane sends them, in the requests rather than through shared memory.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -61,9 +69,36 @@ void AddControls(QWidget& window) {
   list->setRootIsDecorated(false);
 }
 
+// A groove with a mark, painted over its own background.
+class Bar : public QWidget {
+ public:
+  explicit Bar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  void Step() {
+    const QRect was = Mark();
+    at_ = (at_ + 1) % (width() - kMark);
+    update(was.united(Mark()));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().window());
+    painter.fillRect(QRect(0, height() / 2 - 2, at_, 4), palette().highlight());
+    painter.fillRect(QRect(at_, height() / 2 - 2, width() - at_, 4), palette().mid());
+    painter.fillRect(Mark(), palette().button());
+  }
+
+ private:
+  static constexpr int kMark = 16;
+  QRect Mark() const { return QRect(at_, 0, kMark, height()); }
+  int at_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const bool repaint = argc > 2 && std::strcmp(argv[1], "--repaint") == 0;
+  if (repaint) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QWidget window;
   window.resize(473, 458);
@@ -71,7 +106,16 @@ int main(int argc, char* argv[]) {
     auto* label = new QLabel(QStringLiteral("MPlayer extra paraméterek"), &window);
     label->move(8, 112);
   }
-  if (argc > 1 && std::strcmp(argv[1], "--widgets") == 0) AddControls(window);
+  if (argc > 1 && (std::strcmp(argv[1], "--widgets") == 0 || repaint)) AddControls(window);
+  QTimer steps;
+  if (repaint) {
+    window.resize(473, 520);
+    auto* bar = Put<Bar>(&window, 48, 470, 377, 25);
+    steps.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&steps, &QTimer::timeout, bar, &Bar::Step);
+    steps.start(200);
+    QTimer::singleShot(std::atoi(argv[2]) * 1000, &app, &QApplication::quit);
+  }
   window.show();
   return QApplication::exec();
 }

@@ -4,7 +4,10 @@
 # mplayer, against the player's own: the window's thread, the reader and all else of
 # Orvane's process from the moment the player is started to its end, beside the player's
 # whole run. The player shows its picture on the current X display ("x11"), or none
-# ("null"). No sound device either way. ROUNDS runs (default 3); medians.
+# ("null"). No sound device either way. ROUNDS runs (default 3); medians. Beside each round,
+# the reference: a bare Qt window with the main window's controls whose bar repaints a
+# handle's stretch five times a second, as the strip's position slider does, for as long
+# (bench/minimal_window --repaint), from a second after its start.
 # Usage: play_cpu.sh BUILD [SECONDS [x11|null [ROUNDS [SIZE]]]]
 # Figures come from /proc in clock ticks (1/100 s): over a minute's clip that is fine
 # enough for a share of a few per cent.
@@ -44,13 +47,20 @@ for round in $(seq "$rounds"); do
   read -r u1 s1 cu1 cs1 < <(times_of "$orv")
   kill -TERM "$orv"
   wait "$orv" || true
-  echo "$(( u1 + s1 - u0 - s0 )) $(( cu1 + cs1 - cu0 - cs0 ))"
+  "$build/bench/minimal_window" --repaint $(( seconds + 2 )) >/dev/null 2>&1 &
+  reference=$!
+  sleep 1
+  read -r r0 q0 _ _ < <(times_of "$reference")
+  sleep "$seconds"
+  read -r r1 q1 _ _ < <(times_of "$reference")
+  wait "$reference" || true
+  echo "$(( u1 + s1 - u0 - s0 )) $(( cu1 + cs1 - cu0 - cs0 )) $(( r1 + q1 - r0 - q0 ))"
 done | awk -v ticks="$ticks" -v seconds="$seconds" -v video="$video" -v size="$size" '
   function median(a, count,   i, j, t) {
     for (i = 1; i <= count; i++) for (j = i + 1; j <= count; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
     return a[int((count + 1) / 2)]
   }
-  { f[++n] = $1 / ticks; p[n] = $2 / ticks; share[n] = $2 > 0 ? $1 / $2 : 0 }
+  { f[++n] = $1 / ticks; p[n] = $2 / ticks; share[n] = $2 > 0 ? $1 / $2 : 0; r[n] = $3 / ticks; rshare[n] = $2 > 0 ? $3 / $2 : 0 }
   END {
-    printf "playing %d s of %s (picture: %s), median of %d: Orvane %.2f s of processor time, the player %.2f s (Orvane %.1f%% of the player'"'"'s)\n", seconds, size, video, n, median(f, n), median(p, n), 100 * median(share, n)
+    printf "playing %d s of %s (picture: %s), median of %d: Orvane %.2f s of processor time, the player %.2f s (Orvane %.1f%% of the player'"'"'s); a bare window repainting as often %.2f s (%.1f%% of the player'"'"'s)\n", seconds, size, video, n, median(f, n), median(p, n), 100 * median(share, n), median(r, n), 100 * median(rshare, n)
   }'
