@@ -78,6 +78,12 @@ class Patience {
     runs_ = Runs().value_or("");
   }
 
+  // A message went to the copy now: its quiet counts from here, not from a wait of ours (a
+  // long block written on a busy machine).
+  void Asked() {
+    if (pid_ != 0) seen_ = Clock::now();
+  }
+
   // How long to wait before looking again; zero once the copy is given up.
   std::chrono::milliseconds Next() {
     const Clock::time_point now = Clock::now();
@@ -205,12 +211,16 @@ HandoffResult HandOffCommandLine(const std::string& folder, const std::string& c
   const Fd fd(ConnectToListener(folder, patience));
   if (fd.get() < 0) return HandoffResult::kStartNormally;
   if (!SendMessage(fd.get(), messages.query)) return HandoffResult::kStartNormally;
+  patience.Asked();
   if (AwaitAnswer(fd.get(), patience).value_or(0) == 0) return HandoffResult::kStartNormally;
 
   const std::string block = folder + HandoffBlockName(static_cast<HandoffProcessId>(::getpid()));
   if (!WriteBlock(block, command_line)) return HandoffResult::kStartNormally;
   std::optional<unsigned char> answer;
-  if (SendMessage(fd.get(), messages.command_line)) answer = AwaitAnswer(fd.get(), patience);
+  if (SendMessage(fd.get(), messages.command_line)) {
+    patience.Asked();
+    answer = AwaitAnswer(fd.get(), patience);
+  }
   // Withdrawn only now, so the running copy reads the block while the sender waits. Without
   // an answer, the block decides: gone means the running copy took it.
   const bool taken = ::unlink(block.c_str()) != 0 && errno == ENOENT;
