@@ -245,7 +245,7 @@ void PlayerProcess::TExecThread() {
       splitter.Feed(output, lines, answers);
       output.clear();
       if (!answers.empty()) {
-        sink_.OnPlayerAnswers(std::move(answers));
+        sink_.OnPlayerAnswers(std::move(answers), hurrying);
         answers.clear();
       }
       for (const std::string& line : lines) watch.See(line);

@@ -61,8 +61,9 @@ class PlayerOutputSink {
  public:
   virtual ~PlayerOutputSink() = default;
   virtual void OnPlayerLines(std::vector<std::string> lines) = 0;
-  // The player's answers (see OutputLineSplitter), in order with the lines.
-  virtual void OnPlayerAnswers(std::vector<std::string> /*answers*/) {}
+  // The player's answers (see OutputLineSplitter), in order with the lines; `awaited` when a
+  // paced reader read them at once after Hurry, as the user waits for them.
+  virtual void OnPlayerAnswers(std::vector<std::string> /*answers*/, bool /*awaited*/) {}
   // A paced reader's beat (PlayerProcess::Start), right after it handed over what came since
   // the last one; the sink may write to the player here. Never after the end.
   virtual void OnReaderPace() {}

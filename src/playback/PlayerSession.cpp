@@ -29,10 +29,6 @@ bool IsOccasionalQuestion(std::string_view question) {
 // Every so many rounds ask all questions: once a second.
 constexpr int kFullRoundEvery = 5;
 
-// How long after a command its reports go to the window at once: as long as the reader reads
-// at once after it.
-constexpr std::chrono::milliseconds kHurriedReports = PlayerProcess::kHurryFor;
-
 }  // namespace
 
 PlayerSession::PlayerSession(PlayerSessionSetup setup, PlayerSessionSink& sink)
@@ -179,7 +175,6 @@ bool PlayerSession::SendLocked(std::string_view command) {
   if (!input_.Send(command)) return false;
   // The user waits for what the command changes.
   if (player_) player_->Hurry();
-  hurried_until_ = (std::chrono::steady_clock::now() + kHurriedReports).time_since_epoch().count();
   return true;
 }
 
@@ -270,7 +265,7 @@ void PlayerSession::OnPlayerLines(std::vector<std::string> lines) {
   sink_.OnPlayerLines(std::move(lines));
 }
 
-void PlayerSession::OnPlayerAnswers(std::vector<std::string> answers) {
+void PlayerSession::OnPlayerAnswers(std::vector<std::string> answers, bool awaited) {
   bool round_ended = false;
   PlaybackState state;
   {
@@ -289,9 +284,7 @@ void PlayerSession::OnPlayerAnswers(std::vector<std::string> answers) {
     if (session && (*session)->player_) (*session)->sink_.OnPlaybackState(state);
   };
   // The rounds' reports wait for the window's beat; what a command changed shows at once.
-  const bool hurried =
-      std::chrono::steady_clock::now().time_since_epoch().count() < hurried_until_.load();
-  if (hurried || !setup_.post_at_beat) {
+  if (awaited || !setup_.post_at_beat) {
     setup_.post(std::move(report));
   } else {
     setup_.post_at_beat(std::move(report));

@@ -89,7 +89,7 @@ class PlayerSession : public PlayerDriver, public PlayerCommands, private Player
   // Starts the player of a prepared start, on the window's thread.
   void FinishStart(PreparedStart prepared);
   void OnPlayerLines(std::vector<std::string> lines) override;
-  void OnPlayerAnswers(std::vector<std::string> answers) override;
+  void OnPlayerAnswers(std::vector<std::string> answers, bool awaited) override;
   void OnPlayerExited(int exit_code) override;
   void OnReaderPace() override;
   // Sends a command to the running player; false when it was dropped.
@@ -123,8 +123,6 @@ class PlayerSession : public PlayerDriver, public PlayerCommands, private Player
   // which the player would answer with an error message in the output.
   std::atomic<bool> playback_begun_ = false;
   std::atomic<bool> has_sound_ = true;
-  // Until when the user waits for what a command changed: the reports go at once.
-  std::atomic<std::chrono::steady_clock::rep> hurried_until_ = 0;
   // Under input_mutex_.
   std::chrono::steady_clock::time_point started_at_;
   int asked_rounds_ = 0;
