@@ -23,6 +23,7 @@
 
 #include "BenchClip.h"
 #include "CountingSink.h"
+#include "Median.h"
 #include "PrivateHome.h"
 #include "SessionHarness.h"
 #include "SubprocessOutput.h"
@@ -44,10 +45,7 @@ double CpuSeconds(int who) {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
+using orv::bench::Median;
 
 void Fail(const std::string& what) {
   std::fprintf(stderr, "%s\n", what.c_str());

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "Median.h"
 #include "core/Handoff.h"
 #include "platform/HandoffChannel.h"
 
@@ -41,10 +42,7 @@ double Ms(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using orv::bench::Median;
 
 pid_t Spawn(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;

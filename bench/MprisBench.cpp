@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "Median.h"
 #include "platform/qt/MprisService.h"
 
 namespace {
@@ -51,10 +52,7 @@ double LongestTurn(const std::function<bool()>& done) {
   return static_cast<double>(longest) / 1e6;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using orv::bench::Median;
 
 }  // namespace
 

@@ -13,16 +13,14 @@
 #include <unistd.h>
 
 #include "BigPlaylist.h"
+#include "Median.h"
 #include "playlist/PlaylistFiles.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using orv::bench::Median;
 
 struct Figures {
   std::vector<double> loads, saves;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CountingSink.h"
+#include "Median.h"
 #include "platform/Subprocess.h"
 #include "playback/ExecUnit.h"
 
@@ -59,10 +60,7 @@ double PlainSeconds(const char* fake) {
   return seconds;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using orv::bench::Median;
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BenchClip.h"
+#include "Median.h"
 #include "PrivateHome.h"
 #include "app/MainUnit.h"
 #include "playback/PlayerArguments.h"
@@ -33,10 +34,7 @@ using Clock = std::chrono::steady_clock;
   std::exit(1);
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
+using orv::bench::Median;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "BigPlaylist.h"
+#include "Median.h"
 #include "app/MainUnit.h"
 #include "playback/ExecUnit.h"
 #include "playback/ui/ResultUnit.h"
@@ -45,10 +46,7 @@ double Ms(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using orv::bench::Median;
 
 // fork, then exec in the child; the parent learns of the exec when the close-on-exec pipe
 // closes.
